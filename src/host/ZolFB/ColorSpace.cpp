@@ -1,0 +1,81 @@
+#include <ZolFB/ColorSpace.h>
+
+namespace ZolFB {
+
+#define ZOLFB_NAME(function, text)             \
+    const std::string& ColorSpace::function()     \
+    {                                          \
+        static const std::string name(text);   \
+        return name;                           \
+    }
+
+ZOLFB_NAME(Linear, "Linear")
+ZOLFB_NAME(sRGB, "sRGB")
+ZOLFB_NAME(Rec709, "Rec709")
+ZOLFB_NAME(Rec601, "Rec601")
+ZOLFB_NAME(Rec2020, "Rec2020")
+ZOLFB_NAME(CineonLog, "CineonLog")
+ZOLFB_NAME(Gamma, "Gamma")
+ZOLFB_NAME(ACES, "ACES")
+ZOLFB_NAME(CIEXYZ, "CIEXYZ")
+ZOLFB_NAME(Generic, "Generic")
+ZOLFB_NAME(SMPTE_C, "SMPTE-C")
+ZOLFB_NAME(SMPTE240M, "SMPTE240M")
+ZOLFB_NAME(SMPTE2084, "SMPTE2084")
+ZOLFB_NAME(HybridLogGamma, "HybridLogGamma")
+ZOLFB_NAME(ICCProfile, "ICCProfile")
+ZOLFB_NAME(AdobeRGB, "AdobeRGB")
+ZOLFB_NAME(P3, "P3")
+ZOLFB_NAME(LinearScale, "LinearScale")
+ZOLFB_NAME(NonColorData, "NonColorData")
+ZOLFB_NAME(None, "None")
+ZOLFB_NAME(ArriLogC, "ArriLogC")
+ZOLFB_NAME(ArriLogCFilm, "ArriLogCFilm")
+ZOLFB_NAME(ArriSceneReferred, "ArriSceneReferred")
+ZOLFB_NAME(ArriWideGamut, "ArriWideGamut")
+ZOLFB_NAME(RedLog, "RedLog")
+ZOLFB_NAME(RedLogFilm, "RedLogFilm")
+ZOLFB_NAME(RedSpace, "RedSpace")
+ZOLFB_NAME(RedColor, "RedColor")
+ZOLFB_NAME(RedColor2, "RedColor2")
+ZOLFB_NAME(RedColor3, "RedColor3")
+ZOLFB_NAME(RedColor4, "RedColor4")
+ZOLFB_NAME(DragonColor, "DragonColor")
+ZOLFB_NAME(DragonColor2, "DragonColor2")
+ZOLFB_NAME(RedWideGamut, "RedWideGamut")
+ZOLFB_NAME(TransferFunction, "ColorSpace/TransferFunction")
+ZOLFB_NAME(Primaries, "ColorSpace/Primaries")
+ZOLFB_NAME(Conversion, "ColorSpace/Conversion")
+ZOLFB_NAME(Range, "ColorSpace/Range")
+ZOLFB_NAME(FullRange, "Full Range")
+ZOLFB_NAME(VideoRange, "Video Range")
+ZOLFB_NAME(ChromaPlacement, "ColorSpace/ChromaPlacement")
+ZOLFB_NAME(Left, "Left")
+ZOLFB_NAME(Center, "Center")
+ZOLFB_NAME(TopLeft, "Top Left")
+ZOLFB_NAME(Top, "Top")
+ZOLFB_NAME(BottomLeft, "Bottom Left")
+ZOLFB_NAME(Bottom, "Bottom")
+ZOLFB_NAME(WhitePoint, "ColorSpace/WhitePoint")
+ZOLFB_NAME(BlackPoint, "ColorSpace/BlackPoint")
+ZOLFB_NAME(BreakPoint, "ColorSpace/BreakPoint")
+ZOLFB_NAME(WhitePrimary, "ColorSpace/WhitePrimary")
+ZOLFB_NAME(RedPrimary, "ColorSpace/RedPrimary")
+ZOLFB_NAME(GreenPrimary, "ColorSpace/GreenPrimary")
+ZOLFB_NAME(BluePrimary, "ColorSpace/BluePrimary")
+ZOLFB_NAME(AdoptedNeutral, "ColorSpace/AdoptedNeutral")
+ZOLFB_NAME(ICCProfileData, "ColorSpace/ICCProfileData")
+ZOLFB_NAME(ICCProfileDescription, "ColorSpace/ICCProfileDescription")
+ZOLFB_NAME(LogCCutPoint, "ColorSpace/LogC/CutPoint")
+ZOLFB_NAME(LogCLinearCutPoint, "ColorSpace/LogC/LinearCutPoint")
+ZOLFB_NAME(LogCLinearOffset, "ColorSpace/LogC/LinearOffset")
+ZOLFB_NAME(LogCLinearSlope, "ColorSpace/LogC/LinearSlope")
+ZOLFB_NAME(LogCBlackOffset, "ColorSpace/LogC/BlackOffset")
+ZOLFB_NAME(LogCGraySignal, "ColorSpace/LogC/GraySignal")
+ZOLFB_NAME(LogCEncodingGain, "ColorSpace/LogC/EncodingGain")
+ZOLFB_NAME(LogCEncodingOffset, "ColorSpace/LogC/EncodingOffset")
+ZOLFB_NAME(LogCBlackSignal, "ColorSpace/LogC/BlackSignal")
+
+#undef ZOLFB_NAME
+
+} // namespace ZolFB

@@ -1,0 +1,187 @@
+#include <ZolFB/FrameBufferIO.h>
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace ZolFB {
+
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Set while a base operation forwards to its partner on this thread, so that a
+// plug-in that overrides neither gets an exception instead of endless recursion.
+thread_local const FrameBufferIO* g_forwardingRead = nullptr;
+thread_local const FrameBufferIO* g_forwardingWrite = nullptr;
+
+class ForwardGuard
+{
+  public:
+    ForwardGuard(const FrameBufferIO*& slot, const FrameBufferIO* io, const char* what) : m_slot(slot)
+    {
+        if (slot == io)
+        {
+            UnsupportedException e;
+            e << io->identifier() << ": " << what << " is not supported";
+            throw e;
+        }
+        m_previous = slot;
+        slot = io;
+    }
+    ~ForwardGuard() { m_slot = m_previous; }
+
+  private:
+    const FrameBufferIO*& m_slot;
+    const FrameBufferIO* m_previous = nullptr;
+};
+
+template <typename T>
+T storedValue(const std::map<std::string, T>& values, const std::string& name)
+{
+    auto it = values.find(name);
+    return it == values.end() ? T() : it->second;
+}
+
+} // namespace
+
+FrameBufferIO::FrameBufferIO(const std::string& identifier, const std::string& sortKey)
+    : m_identifier(identifier), m_sortKey(sortKey)
+{
+}
+
+FrameBufferIO::~FrameBufferIO() = default;
+
+void FrameBufferIO::addType(const std::string& extension, const std::string& description,
+                            unsigned int capabilities)
+{
+    addType(extension, description, capabilities, StringPairVector(), StringPairVector(), StringPairVector());
+}
+
+void FrameBufferIO::addType(const std::string& extension, const std::string& description,
+                            unsigned int capabilities, const StringPairVector& codecs)
+{
+    addType(extension, description, capabilities, codecs, StringPairVector(), StringPairVector());
+}
+
+void FrameBufferIO::addType(const std::string& extension, const std::string& description,
+                            unsigned int capabilities, const StringPairVector& codecs,
+                            const StringPairVector& encodeParameters, const StringPairVector& decodeParameters)
+{
+    m_fileTypes.push_back({extension, description, capabilities, codecs, encodeParameters, decodeParameters});
+}
+
+const FrameBufferIO::FileType* FrameBufferIO::findType(const std::string& extension,
+                                                       unsigned int capabilities) const
+{
+    const std::string wanted = lowerCase(extension);
+    for (const FileType& type : m_fileTypes)
+        if ((type.capabilities & capabilities) != 0 && lowerCase(type.extension) == wanted) return &type;
+    return nullptr;
+}
+
+std::string FrameBufferIO::about() const
+{
+    return m_identifier;
+}
+
+void FrameBufferIO::readImage(FrameBuffer& fb, const std::string& path, const ReadRequest& request) const
+{
+    ForwardGuard guard(g_forwardingRead, this, "reading");
+    FrameBufferVector fbs;
+    struct Owner
+    {
+        FrameBufferVector& list;
+        ~Owner()
+        {
+            for (FrameBuffer* f : list) delete f;
+        }
+    } owner{fbs};
+    readImages(fbs, path, request);
+    if (fbs.empty() || !fbs.front())
+    {
+        IOException e;
+        e << identifier() << ": no image read from " << path;
+        throw e;
+    }
+    fb.copyFrom(fbs.front());
+}
+
+void FrameBufferIO::readImages(FrameBufferVector& fbs, const std::string& path, const ReadRequest& request) const
+{
+    ForwardGuard guard(g_forwardingRead, this, "reading");
+    std::unique_ptr<FrameBuffer> fb(new FrameBuffer);
+    readImage(*fb, path, request);
+    fbs.push_back(fb.release());
+}
+
+void FrameBufferIO::writeImage(const FrameBuffer& fb, const std::string& path, const WriteRequest& request) const
+{
+    ForwardGuard guard(g_forwardingWrite, this, "writing");
+    writeImages(ConstFrameBufferVector{&fb}, path, request);
+}
+
+void FrameBufferIO::writeImages(const ConstFrameBufferVector& fbs, const std::string& path,
+                                const WriteRequest& request) const
+{
+    ForwardGuard guard(g_forwardingWrite, this, "writing");
+    if (fbs.empty() || !fbs.front())
+    {
+        Exception e;
+        e << identifier() << ": nothing to write to " << path;
+        throw e;
+    }
+    writeImage(*fbs.front(), path, request);
+}
+
+void FrameBufferIO::getImageInfo(const std::string& path, FBInfo&) const
+{
+    UnsupportedException e;
+    e << identifier() << ": no image information for " << path;
+    throw e;
+}
+
+bool FrameBufferIO::getBoolAttribute(const std::string& name) const
+{
+    return storedValue(m_bools, name);
+}
+
+void FrameBufferIO::setBoolAttribute(const std::string& name, bool value)
+{
+    m_bools[name] = value;
+}
+
+int FrameBufferIO::getIntAttribute(const std::string& name) const
+{
+    return storedValue(m_ints, name);
+}
+
+void FrameBufferIO::setIntAttribute(const std::string& name, int value)
+{
+    m_ints[name] = value;
+}
+
+std::string FrameBufferIO::getStringAttribute(const std::string& name) const
+{
+    return storedValue(m_strings, name);
+}
+
+void FrameBufferIO::setStringAttribute(const std::string& name, const std::string& value)
+{
+    m_strings[name] = value;
+}
+
+double FrameBufferIO::getDoubleAttribute(const std::string& name) const
+{
+    return storedValue(m_doubles, name);
+}
+
+void FrameBufferIO::setDoubleAttribute(const std::string& name, double value) const
+{
+    m_doubles[name] = value;
+}
+
+} // namespace ZolFB

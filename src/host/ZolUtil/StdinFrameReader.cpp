@@ -1,0 +1,101 @@
+#include "StdinFrameReader.h"
+
+#include "ZolUtil/FileStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+
+namespace ZolUtil {
+
+namespace {
+
+const char header[] = "FRAME ";
+const std::size_t headerLength = sizeof(header) - 1;
+const std::size_t maxCountDigits = 19; // below 10^19 bytes: fits in size_t
+const std::size_t growStep = 1 << 16;
+
+// Reads up to `count` bytes; fewer only at the end of the input.
+std::size_t readUpTo(unsigned char* out, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::read(STDIN_FILENO, out + done, count - done);
+        if (n < 0)
+        {
+            if (errno == EINTR) continue;
+            FileStreamException e("FileStream: cannot read standard input: ");
+            e << std::strerror(errno);
+            throw e;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// The byte count of a "FRAME <n>\n" header whose first part has been read.
+std::size_t readFrameByteCount()
+{
+    std::size_t count = 0;
+    for (std::size_t digits = 0;; ++digits)
+    {
+        unsigned char c;
+        if (readUpTo(&c, 1) == 0 || (c == '\n' && digits == 0) || digits > maxCountDigits)
+            throw FileStreamException("FileStream: bad frame header on standard input");
+        if (c == '\n') return count;
+        if (c < '0' || c > '9')
+            throw FileStreamException("FileStream: bad frame header on standard input");
+        count = count * 10 + (c - '0');
+    }
+}
+
+// Appends bytes to `frame` until it holds `total` bytes or the input ends.
+// The buffer grows with what arrives, so a header that claims more than is
+// sent costs no more memory than was sent.
+void readInto(ByteBuffer& frame, std::size_t total)
+{
+    while (frame.size() < total)
+    {
+        if (frame.size() == frame.capacity())
+            frame.reserve(frame.capacity() + std::min(std::max(frame.capacity(), growStep),
+                                                      total - frame.size()));
+        const std::size_t wanted = std::min(frame.capacity(), total) - frame.size();
+        const std::size_t got = readUpTo(frame.data() + frame.size(), wanted);
+        frame.setSize(frame.size() + got);
+        if (got < wanted) return;
+    }
+}
+
+} // namespace
+
+void readStdinFrame(ByteBuffer& frame)
+{
+    static std::mutex stdinMutex;
+    const std::lock_guard<std::mutex> lock(stdinMutex);
+
+    frame.reserve(headerLength);
+    frame.setSize(readUpTo(frame.data(), headerLength));
+    if (frame.size() == 0)
+        throw FileStreamException("FileStream: no more frames on standard input");
+
+    if (frame.size() == headerLength && std::memcmp(frame.data(), header, headerLength) == 0)
+    {
+        const std::size_t count = readFrameByteCount();
+        frame.setSize(0);
+        readInto(frame, count);
+        if (frame.size() < count)
+        {
+            FileStreamException e("FileStream: standard input ended after ");
+            e << frame.size() << " of " << count << " frame bytes";
+            throw e;
+        }
+        return;
+    }
+    readInto(frame, static_cast<std::size_t>(-1)); // no header: the rest of the input
+}
+
+} // namespace ZolUtil

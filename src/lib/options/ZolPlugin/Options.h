@@ -1,0 +1,22 @@
+#ifndef ZOLPLUGIN_OPTIONS_H
+#define ZOLPLUGIN_OPTIONS_H
+
+#include <boost/program_options.hpp>
+#include <ostream>
+
+namespace ZolPlugin {
+
+// Reads a plug-in's option variable (for example "IOEXR_ARGS"), splits its
+// value at every blank (' ' only), and parses the words as command-line
+// options into the variables `options` binds. Values reach the variables only
+// when the whole string parsed, so on an error every option keeps its default.
+// Errors are printed on `out`:
+//   "ERROR: <VAR>: <message>" and "ERROR: <VAR> = \"<value>\"" for a standard exception,
+//   "ERROR: bad <VAR> = \"<value>\"" for anything else.
+// Returns true when the variable was set and parsed.
+bool parseOptionsVariable(const char* variable, const boost::program_options::options_description& options,
+                          std::ostream& out);
+
+} // namespace ZolPlugin
+
+#endif
