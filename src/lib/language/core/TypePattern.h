@@ -1,0 +1,97 @@
+#ifndef QZ_CORE_TYPEPATTERN_H
+#define QZ_CORE_TYPEPATTERN_H
+
+#include "core/Type.h"
+
+namespace Qz {
+
+// A pseudo-type used only in the declared signatures of native functions: it
+// matches a family of types during overload resolution.
+class TypePattern : public Type
+{
+  public:
+    TypePattern(Context* context, const char* name);
+
+    Object* newObject() const override { return nullptr; }
+    // Runs the node's function and yields the zero value.
+    Value nodeEval(const Node* node, Thread& thread) const override;
+    void nodeEval(void* out, const Node* node, Thread& thread) const override;
+    // A call whose declared return type is a pattern has a type settled later.
+    const Type* nodeReturnType(const Node* node) const override;
+
+    using Type::outputValue;
+    virtual void outputValue(std::ostream& out, Value& value) const;
+    // Moves the scoring indices after an argument was scored against this pattern.
+    virtual void argumentAdjust(int& argIndex, int& paramIndex) const;
+
+    bool repeating() const { return m_repeating; }
+
+  protected:
+    void setRepeating() { m_repeating = true; }
+
+  private:
+    bool m_repeating;
+};
+
+// "?": every type.
+class MatchAnyThing : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?type": every type that is not a pattern.
+class MatchAnyType : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?varargs": every type, for every further argument.
+class VarArg : public TypePattern
+{
+  public:
+    VarArg(Context* context, const char* name) : TypePattern(context, name) { setRepeating(); }
+    int match(const Type* t, Bindings& bindings) const override;
+    void argumentAdjust(int& argIndex, int& paramIndex) const override;
+};
+
+// "?+": every type, then the same argument against the parameter before it.
+class OneRepeatedArg : public TypePattern
+{
+  public:
+    OneRepeatedArg(Context* context, const char* name) : TypePattern(context, name) { setRepeating(); }
+    int match(const Type* t, Bindings& bindings) const override;
+    void argumentAdjust(int& argIndex, int& paramIndex) const override;
+};
+
+// "??+": every type, then the same argument against the parameter two before it.
+class TwoRepeatedArg : public TypePattern
+{
+  public:
+    TwoRepeatedArg(Context* context, const char* name) : TypePattern(context, name) { setRepeating(); }
+    int match(const Type* t, Bindings& bindings) const override;
+    void argumentAdjust(int& argIndex, int& paramIndex) const override;
+};
+
+// "?non_primitive_or_nil": every type without the primitive flag.
+class MatchNonPrimitiveOrNil : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?reference": every reference type.
+class MatchAnyReference : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+} // namespace Qz
+
+#endif

@@ -1,0 +1,37 @@
+#include "exec/CallEnvironment.h"
+
+#include "exec/QzProcess.h"
+
+namespace Qz {
+
+template <typename Call>
+Value BasicCallEnvironment::onThread(Call call) const
+{
+    if (thread) return call(*thread);
+    Thread* borrowed = process->newApplicationThread();
+    try
+    {
+        Value result = call(*borrowed);
+        process->releaseApplicationThread(borrowed);
+        return result;
+    }
+    catch (...)
+    {
+        process->releaseApplicationThread(borrowed);
+        throw;
+    }
+}
+
+Value BasicCallEnvironment::call(const Function* function, Thread::ValueVector& args) const
+{
+    return onThread([&](Thread& t) { return t.call(function, args, false); });
+}
+
+Value BasicCallEnvironment::callMethodByName(const char* name, Thread::ValueVector& args) const
+{
+    return onThread([&](Thread& t) { return t.callMethodByName(name, args, false); });
+}
+
+Context* BasicCallEnvironment::context() const { return process->context; }
+
+} // namespace Qz

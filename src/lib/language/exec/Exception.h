@@ -1,0 +1,114 @@
+#ifndef QZ_EXEC_EXCEPTION_H
+#define QZ_EXEC_EXCEPTION_H
+
+#include "exec/Thread.h"
+#include "exec/Value.h"
+
+#include <exception>
+#include <string>
+
+namespace Qz {
+
+class Object;
+
+// The base of every run-time error of the runtime. Each subclass has one
+// fixed message; an exception may carry a language object and, when built
+// with a thread, that thread's backtrace at the throw point.
+//
+// While it is in flight an exception lives in memory the collector does not
+// scan, so its object and its backtrace are kept in pinned blocks, which the
+// collector scans and which the destructor frees.
+class Exception : public std::exception
+{
+  public:
+    Exception(const char* message, Object* object);
+    Exception(Thread& thread, const char* message, Object* object);
+    Exception(const Exception& other);
+    Exception& operator=(const Exception& other);
+    ~Exception() override;
+
+    const char* what() const noexcept override { return m_message.c_str(); }
+    Object* object() const { return *m_object; }
+    const Thread::Backtrace& backtrace() const { return m_backtrace; }
+
+    std::string backtraceAsString() const { return backtraceAsString(m_backtrace); }
+    static std::string backtraceAsString(const Thread::Backtrace& frames);
+
+  private:
+    std::string m_message;
+    Object** m_object;
+    Thread::Backtrace m_backtrace;
+};
+
+// Carries a `return` out of a catch block to the enclosing try; not an error.
+class QzReturnFromCatchException : public std::exception
+{
+  public:
+    explicit QzReturnFromCatchException(const Value& v) : value(v) {}
+    const char* what() const noexcept override { return "return from Qz catch block"; }
+
+    Value value;
+};
+
+// Raised without a backtrace.
+#define QZ_PLAIN_EXCEPTION(NAME, MESSAGE)                                                                             \
+    class NAME : public Exception                                                                                      \
+    {                                                                                                                  \
+      public:                                                                                                          \
+        explicit NAME(Object* object) : Exception(MESSAGE, object) {}                                                  \
+    };
+
+// Raised with the backtrace of the thread it is built with.
+#define QZ_THREAD_EXCEPTION(NAME, MESSAGE)                                                                            \
+    class NAME : public Exception                                                                                      \
+    {                                                                                                                  \
+      public:                                                                                                          \
+        NAME(Thread& thread, Object* object) : Exception(thread, MESSAGE, object) {}                                  \
+    };
+
+// Raised in both forms.
+#define QZ_EXCEPTION(NAME, MESSAGE)                                                                                   \
+    class NAME : public Exception                                                                                      \
+    {                                                                                                                  \
+      public:                                                                                                          \
+        explicit NAME(Object* object) : Exception(MESSAGE, object) {}                                                  \
+        NAME(Thread& thread, Object* object) : Exception(thread, MESSAGE, object) {}                                  \
+    };
+
+QZ_THREAD_EXCEPTION(AbstractCallException, "illegal call to abstract function")
+QZ_PLAIN_EXCEPTION(AmbiguousSymbolNameException, "ambiguous symbol name")
+QZ_PLAIN_EXCEPTION(ArchiveReadFailureException, "archive read failure")
+QZ_PLAIN_EXCEPTION(ArchiveUnknownFormatException, "archive format unknown")
+QZ_THREAD_EXCEPTION(BadArgumentTypeException, "incompatible argument type for function")
+QZ_PLAIN_EXCEPTION(BadCastException, "bad cast")
+QZ_THREAD_EXCEPTION(BadDynamicCastException, "bad dynamic cast")
+QZ_THREAD_EXCEPTION(BadInterfaceInvocationException, "bad interface invocation")
+QZ_PLAIN_EXCEPTION(BadInternalArrayCallException, "bad internal array call")
+QZ_PLAIN_EXCEPTION(BadInternalListCallException, "bad internal list call")
+QZ_PLAIN_EXCEPTION(BadJumpException, "Thread::jump() unsuccessful")
+QZ_PLAIN_EXCEPTION(FileOpenErrorException, "unable to open file")
+QZ_PLAIN_EXCEPTION(InconsistantSignatureException, "inconsistant signature usage")
+QZ_THREAD_EXCEPTION(MissingMatchException, "missing matching pattern for variant")
+QZ_EXCEPTION(NilArgumentException, "nil argument to function")
+QZ_PLAIN_EXCEPTION(NilMethodInvocationException, "member function call on nil object")
+QZ_EXCEPTION(NilNodeFuncException, "bad (0) NodeFunc in Function node")
+QZ_EXCEPTION(OutOfRangeException, "out of range")
+QZ_PLAIN_EXCEPTION(ParseSyntaxException, "syntax error")
+QZ_PLAIN_EXCEPTION(PatternFailedException, "pattern match failed")
+QZ_EXCEPTION(ProgramException, "program exception")
+QZ_PLAIN_EXCEPTION(StreamOpenFailureException, "stream open failure")
+QZ_PLAIN_EXCEPTION(UnarchivableObjectException, "object not archivable")
+QZ_EXCEPTION(UnimplementedFeatureException, "feature not implemented")
+QZ_THREAD_EXCEPTION(UnimplementedMethodException, "unimplemented method")
+QZ_PLAIN_EXCEPTION(UnresolvableSymbolException, "unable to resolve symbol")
+QZ_EXCEPTION(UnresolvedFunctionException, "attempted call to unresolved function")
+QZ_EXCEPTION(UnresolvedReferenceException, "attempted to reference unresolved symbol")
+QZ_PLAIN_EXCEPTION(UnresolvedSignatureException, "unresolved signature")
+
+#undef QZ_PLAIN_EXCEPTION
+#undef QZ_THREAD_EXCEPTION
+#undef QZ_EXCEPTION
+
+} // namespace Qz
+
+#endif

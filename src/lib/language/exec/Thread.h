@@ -1,0 +1,174 @@
+#ifndef QZ_EXEC_THREAD_H
+#define QZ_EXEC_THREAD_H
+
+#include "exec/Collector.h"
+#include "exec/Node.h"
+#include "exec/Value.h"
+
+#include <lattix/barray.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <pthread.h>
+#include <vector>
+
+namespace Qz {
+
+class Function;
+class Object;
+class Process;
+class Symbol;
+class Type;
+
+// Evaluates nodes. An application thread evaluates on the system thread of
+// its caller; a process thread is a worker system thread that waits for a root
+// node, evaluates it and reports completion. Threads live on the collected heap.
+class Thread
+{
+  public:
+    enum JumpReason : unsigned
+    {
+        JumpContinue = 1,
+        JumpBreak = 2,
+        JumpReturn = 4,
+        JumpPatternFail = 8,
+        JumpTailFuse = 16,
+    };
+
+    // A place that `jump` can return to. Set with _setjmp on jumpPoint() in the
+    // native frame of the node function that pushed it.
+    struct JumpPoint
+    {
+        uint32_t mask;
+        std::jmp_buf env;
+        size_t framePointer;
+        size_t stackSize;
+    };
+
+    // Kept in the native frame of a node function that changes the frame
+    // pointer, the stack size or the jump points: `restore` puts them back
+    // when the function leaves normally or a native exception passes through
+    // it (call it from a catch-all handler that rethrows, or use `guard`).
+    //
+    // Jumps (return, break, tail calls) leave with longjmp across native frames
+    // and restore through their jump point instead. Nothing with a destructor
+    // or a held lock may live in a frame a jump crosses, so the record has no
+    // destructor of its own.
+    class StackRecord
+    {
+      public:
+        explicit StackRecord(Thread& thread);
+        void restore() const;
+
+      private:
+        Thread& m_thread;
+        size_t m_stackSize;
+        size_t m_jumpPointCount;
+        size_t m_framePointer;
+    };
+
+    // Runs `body` under a StackRecord: restored on return and on a native exception.
+    template <typename Body>
+    auto guard(Body body) -> decltype(body())
+    {
+        const StackRecord record(*this);
+        try
+        {
+            auto result = body();
+            record.restore();
+            return result;
+        }
+        catch (...)
+        {
+            record.restore();
+            throw;
+        }
+    }
+
+    // One active language call found by backtrace.
+    struct BackTraceFrame
+    {
+        const Node* node = nullptr;
+        const Symbol* symbol = nullptr;
+        unsigned short linenum = 0;
+        unsigned short charnum = 0;
+        const char* sourceFileName = nullptr;
+    };
+    // Kept in pinned storage: an exception in flight holds one where the collector does not look.
+    using Backtrace = std::vector<BackTraceFrame, PinnedAllocator<BackTraceFrame>>;
+
+    using ValueStack = lattix::barray<Value, 8, GCAllocator<Value>>;
+    using ValueVector = std::vector<Value, GCAllocator<Value>>;
+
+    Thread(Process* process, bool application);
+    ~Thread();
+
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p);
+
+    // Evaluation.
+    void run(const Node* node, bool wait);
+    void go();
+    void waitWhileRunning();
+    void terminate(bool flag = false);
+    void suspend();
+    void resume();
+
+    // Calls from native code, on the system thread that owns this application thread.
+    Value call(const Function* function, ValueVector& args, bool copyBack);
+    Value callMethodByName(const char* name, ValueVector& args, bool copyBack);
+
+    // Stack frames.
+    void beginActivation(size_t n);
+    void newStackFrame(size_t n);
+    Value& stackSlot(size_t slot) { return stack[framePointer + slot]; }
+
+    // Jump points.
+    void jumpPointBegin(uint32_t mask);
+    std::jmp_buf& jumpPoint() { return jumpPoints.back().env; }
+    void jumpPointRestore();
+    void jumpPointEnd() { jumpPoints.pop_back(); }
+    [[noreturn]] void jump(unsigned reason, int ignored, const Value& value);
+
+    // Backtraces and machine state.
+    void backtrace(Backtrace& frames) const;
+    bool isSymbol(const void* address) const;
+    bool isNode(const void* address, int depth) const;
+    void* threadState();
+    size_t threadStateSize() const;
+
+    Process* process;
+    const Node* rootNode;
+    size_t initialStackSize;
+    ValueStack stack;
+    size_t framePointer;
+    bool keepRunning;
+    Value returnValue;
+    const Type* returnType;
+    std::vector<JumpPoint, GCAllocator<JumpPoint>> jumpPoints;
+    Object* exception;
+    bool uncaughtException;
+    uintptr_t nativeStackBase;
+    bool application;
+    bool suspended;
+    void* machineState;
+    const Node* tailCallNode;
+    pthread_mutex_t runMutex;
+    pthread_cond_t runCondition;
+    pthread_mutex_t doneMutex;
+    pthread_cond_t doneCondition;
+    pthread_t systemThread;
+    pthread_attr_t threadAttributes;
+
+  private:
+    static void* trampoline(void* thread);
+    void main();
+    void resizeStack(size_t n) { stack.resize(n, Value()); }
+    void runReturning(const Node* body);
+    Value callNative(const Function* function, ValueVector& args, bool copyBack);
+};
+
+} // namespace Qz
+
+#endif

@@ -1,0 +1,272 @@
+#include "LanguageFixture.h"
+
+#include "exec/GarbageCollector.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <ostream>
+
+namespace QzTest {
+
+namespace {
+
+int32_t constantInt(const Node& node, Thread&) { return static_cast<const DataNode&>(node).data._int; }
+void* constantPointer(const Node& node, Thread&) { return static_cast<const DataNode&>(node).data._Pointer; }
+char constantVoid(const Node&, Thread&) { return 0; }
+
+int addInts(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    return node.arg(0)->evalAs<int>(thread) + node.arg(1)->evalAs<int>(thread);
+}
+
+int greaterInts(const Node& node, Thread& thread)
+{
+    return node.arg(0)->evalAs<int>(thread) > node.arg(1)->evalAs<int>(thread) ? 1 : 0;
+}
+
+// Evaluates every argument in order; the value of the last.
+int sequenceOf(const Node& node, Thread& thread)
+{
+    Value last;
+    for (size_t i = 0, n = node.numArgs(); i < n; ++i)
+        last = node.arg(i)->eval(thread);
+    return last._int;
+}
+
+// Repeats its body until a break; a continue starts the next round.
+int loopOf(const Node& node, Thread& thread)
+{
+    for (;;)
+    {
+        thread.jumpPointBegin(Thread::JumpContinue | Thread::JumpBreak);
+        const int reason = _setjmp(thread.jumpPoint());
+        if (reason == 0)
+        {
+            node.arg(0)->eval(thread);
+            thread.jumpPointEnd();
+            continue;
+        }
+        thread.jumpPointRestore();
+        thread.jumpPointEnd();
+        if (reason == Thread::JumpBreak) return 0;
+    }
+}
+
+int breakWhenTrue(const Node& node, Thread& thread)
+{
+    if (node.arg(0)->evalAs<int>(thread)) thread.jump(Thread::JumpBreak, 0, Value());
+    return 0;
+}
+
+int returnWhenTrue(const Node& node, Thread& thread)
+{
+    if (node.arg(0)->evalAs<int>(thread))
+    {
+        Value result;
+        result._int = node.arg(1)->evalAs<int>(thread);
+        thread.jump(Thread::JumpReturn, 0, result);
+    }
+    return 0;
+}
+
+int failOutOfRange(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    throw OutOfRangeException(thread, nullptr);
+}
+
+int readLocal(const Node& node, Thread& thread)
+{
+    return thread.stackSlot(size_t(static_cast<const DataNode&>(node).data._int))._int;
+}
+
+int writeLocal(const Node& node, Thread& thread)
+{
+    const int value = node.arg(0)->evalAs<int>(thread);
+    thread.stackSlot(size_t(static_cast<const DataNode&>(node).data._int))._int = value;
+    return value;
+}
+
+} // namespace
+
+Value IntType::nodeEval(const Node* node, Thread& thread) const
+{
+    Value v;
+    v._int = node->evalAs<int32_t>(thread);
+    return v;
+}
+
+void IntType::nodeEval(void* out, const Node* node, Thread& thread) const
+{
+    const int32_t value = node->evalAs<int32_t>(thread);
+    std::memcpy(out, &value, sizeof value);
+}
+
+void IntType::outputValue(std::ostream& out, const Value& value, bool) const { out << value._int; }
+
+Value VoidType::nodeEval(const Node* node, Thread& thread) const
+{
+    node->evalAs<char>(thread);
+    return Value();
+}
+
+ObjectType::ObjectType(Context* context, const char* name, const MachineRep* rep) : Type(context, name, rep)
+{
+    clearTypeFlags(PrimitiveFlag);
+    setTypeFlags(MutableObjectFlag);
+}
+
+Object* ObjectType::newObject() const
+{
+    void* block = GarbageCollector::allocate(sizeof(Object));
+    return new (block) Object(this);
+}
+
+Value ObjectType::nodeEval(const Node* node, Thread& thread) const
+{
+    Value v;
+    v._Pointer = node->evalAs<void*>(thread);
+    return v;
+}
+
+void ObjectType::nodeEval(void* out, const Node* node, Thread& thread) const
+{
+    void* value = node->evalAs<void*>(thread);
+    std::memcpy(out, &value, sizeof value);
+}
+
+TestContext::TestContext()
+    : Context("test", "test"), intRep("int", "i", nodeFunc<int32_t>(constantInt)),
+      pointerRep("Pointer", "p", nodeFunc<void*>(constantPointer)), voidRep("void", "v", nodeFunc<char>(constantVoid))
+{
+    intType = new IntType(this, &intRep);
+    voidType = new VoidType(this, &voidRep);
+    objectType = new ObjectType(this, "object", &pointerRep);
+    exceptionType = new ObjectType(this, "exception", &pointerRep);
+    nilType = new ObjectType(this, "nil", &pointerRep);
+    globalModule()->addSymbols(intType, voidType, objectType, exceptionType, nilType, nullptr);
+    setNilType(nilType);
+}
+
+Object* TestContext::exceptionObject(Exception& e)
+{
+    auto* object = static_cast<ExceptionObject*>(GarbageCollector::allocate(sizeof(ExceptionObject)));
+    object->type = exceptionType;
+    const size_t length = std::strlen(e.what());
+    char* message = static_cast<char*>(GarbageCollector::allocateAtomic(length + 1));
+    std::memcpy(message, e.what(), length + 1);
+    object->message = message;
+    object->frameCount = e.backtrace().size();
+    object->frames = static_cast<Thread::BackTraceFrame*>(
+        GarbageCollector::allocate(sizeof(Thread::BackTraceFrame) * (object->frameCount + 1)));
+    std::copy(e.backtrace().begin(), e.backtrace().end(), object->frames);
+    return object;
+}
+
+Function* TreeBuilder::native(const char* name, NodeFunc func, const Type* returnType, std::vector<const Type*> argTypes,
+                              unsigned attributes)
+{
+    auto* function = new Function(m_context, name);
+    function->setNodeFunc(func);
+    function->setReturnType(returnType);
+    function->setArgTypes(argTypes);
+    function->setAttributes(attributes | Function::AttrNative);
+    m_context->globalModule()->addSymbol(function);
+    return function;
+}
+
+Function* TreeBuilder::defined(const char* name, const Type* returnType, size_t params, size_t slots)
+{
+    auto* function = new Function(m_context, name);
+    function->setNodeFunc(nodeFunc<int>(activate));
+    function->setReturnType(returnType);
+    function->setArgTypes(std::vector<const Type*>(params, m_context->intType));
+    function->setFrameSize(int64_t(slots));
+    m_context->globalModule()->addSymbol(function);
+    return function;
+}
+
+Node* TreeBuilder::call(const Function* function, std::initializer_list<Node*> args)
+{
+    Node* node = function->hasAttribute(Function::AttrDataNode)
+                     ? new DataNode(int(args.size()), function->func(nullptr), function)
+                     : new Node(int(args.size()), function->func(nullptr), function);
+    node->setArgs(args.begin(), args.size());
+    return node;
+}
+
+Node* TreeBuilder::constant(int value)
+{
+    auto* node = new DataNode(0, m_context->intRep.constant, m_context->intType);
+    node->data._int = value;
+    return node;
+}
+
+Node* TreeBuilder::local(int slot)
+{
+    auto* node = static_cast<DataNode*>(call(localFunction));
+    node->data._int = slot;
+    return node;
+}
+
+Node* TreeBuilder::setLocal(int slot, Node* value)
+{
+    auto* node = static_cast<DataNode*>(call(setLocalFunction, {value}));
+    node->data._int = slot;
+    return node;
+}
+
+void TreeBuilder::installStandardFunctions()
+{
+    const Type* i = m_context->intType;
+    add = native("+", nodeFunc<int>(addInts), i, {i, i}, Function::AttrOperator);
+    greater = native(">", nodeFunc<int>(greaterInts), i, {i, i}, Function::AttrOperator);
+    sequence = native("__statement_list", nodeFunc<int>(sequenceOf), i);
+    loop = native("__loop", nodeFunc<int>(loopOf), i, {i});
+    breakWhen = native("__break_when", nodeFunc<int>(breakWhenTrue), i, {i});
+    returnWhen = native("__return_when", nodeFunc<int>(returnWhenTrue), i, {i, i});
+    fail = native("fail", nodeFunc<int>(failOutOfRange), i);
+    localFunction = native("__local", nodeFunc<int>(readLocal), i, {}, Function::AttrDataNode);
+    setLocalFunction = native("__set_local", nodeFunc<int>(writeLocal), i, {i}, Function::AttrDataNode);
+}
+
+int activate(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    return thread.guard([&] {
+        const auto* function = static_cast<const Function*>(node.symbol);
+        const size_t base = thread.stack.size();
+        thread.beginActivation(size_t(function->frameSize()));
+        for (size_t i = 0, argc = node.numArgs(); i < argc; ++i)
+            thread.stack[base + i] = node.arg(i)->eval(thread);
+        thread.framePointer = base;
+        thread.jumpPointBegin(Thread::JumpReturn | Thread::JumpTailFuse);
+        int result;
+        if (_setjmp(thread.jumpPoint()) == 0)
+            result = function->body()->evalAs<int>(thread);
+        else
+        {
+            thread.jumpPointRestore();
+            result = thread.returnValue._int;
+        }
+        thread.jumpPointEnd();
+        return result;
+    });
+}
+
+std::vector<std::string> frameNames(const Thread::Backtrace& frames)
+{
+    std::vector<std::string> names;
+    for (const auto& frame : frames)
+        names.push_back(frame.symbol->name().str());
+    return names;
+}
+
+std::vector<std::string> frameNames(const ExceptionObject* exception)
+{
+    Thread::Backtrace frames(exception->frames, exception->frames + exception->frameCount);
+    return frameNames(frames);
+}
+
+} // namespace QzTest
