@@ -1,0 +1,155 @@
+#include "IOcin.h"
+
+#include <ImageSize.h>
+#include <Read10Bit.h>
+
+#include <ZolUtil/FileStream.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ZolFB {
+
+namespace {
+
+// Copies the header from the start of the file (a short file leaves the rest
+// zero) into the machine's byte order; false when the magic number is wrong.
+bool loadHeader(const void* data, size_t size, Cineon::Header& header)
+{
+    std::memset(&header, 0, sizeof header);
+    std::memcpy(&header, data, std::min(size, sizeof header));
+    header.swap();
+    return header.file.magic == Cineon::magicNumber;
+}
+
+[[noreturn]] void throwCannotOpen(const std::string& path)
+{
+    IOException e;
+    e << "CIN: cannot open " << path;
+    throw e;
+}
+
+[[noreturn]] void throwTruncated(const std::string& path)
+{
+    IOException e;
+    e << "CIN: file truncated: " << path;
+    throw e;
+}
+
+void checkImage(const Cineon::Header& header, size_t size, const std::string& path)
+{
+    if (size < sizeof header) throwTruncated(path);
+    const uint32_t width = header.image.channel[0].pixelsPerLine;
+    const uint32_t height = header.image.channel[0].linesPerImage;
+    if (plausibleImageSize(width, height)) return;
+    IOException e;
+    e << "CIN: bad image size " << width << " x " << height << ": " << path;
+    throw e;
+}
+
+// Codes 4 to 7 (rotated) count as 0 to 3; codes above 7 give 1.
+FrameBuffer::Orientation frameBufferOrientation(int code)
+{
+    if (code > 7) return FrameBuffer::TOPLEFT;
+    switch (code & 3)
+    {
+    case 0: return FrameBuffer::TOPLEFT;
+    case 1: return FrameBuffer::NATURAL;
+    case 2: return FrameBuffer::TOPRIGHT;
+    default: return FrameBuffer::BOTTOMRIGHT;
+    }
+}
+
+ZolUtil::FileStream::Type streamType(StreamingFrameBufferIO::IOType method)
+{
+    return ZolUtil::FileStream::Type(method == 0 ? 0 : int(method) - 1);
+}
+
+} // namespace
+
+void IOcin::getImageInfo(const std::string& path, FBInfo& info) const
+{
+    Cineon::Header header;
+    bool cineon;
+    size_t size;
+    try
+    {
+        ZolUtil::FileStream stream(path, ZolUtil::FileStream::Unbuffered, ioSize(), ioMaxAsync(), true);
+        cineon = loadHeader(stream.data(), stream.size(), header);
+        size = stream.size();
+    }
+    catch (...)
+    {
+        ZolUtil::FileStream stream(path, ZolUtil::FileStream::Buffered, ioSize(), ioMaxAsync(), true);
+        cineon = loadHeader(stream.data(), stream.size(), header);
+        size = stream.size();
+    }
+    if (!cineon) throwCannotOpen(path);
+    checkImage(header, size, path);
+
+    info.width = int(header.image.channel[0].pixelsPerLine);
+    info.height = int(header.image.channel[0].linesPerImage);
+    switch (m_format)
+    {
+    case RGB10_A2:
+        info.numChannels = 1;
+        info.dataType = FrameBuffer::PACKED_R10_G10_B10_X2;
+        break;
+    case A2_BGR10:
+        info.numChannels = 1;
+        info.dataType = FrameBuffer::PACKED_X2_B10_G10_R10;
+        break;
+    case RGB16:
+    case RGBA16:
+    case RGB16_PLANAR:
+        info.numChannels = header.image.channelCount;
+        info.dataType = FrameBuffer::USHORT;
+        break;
+    default:
+        info.numChannels = header.image.channelCount;
+        info.dataType = FrameBuffer::UCHAR;
+        break;
+    }
+    info.orientation = frameBufferOrientation(header.image.orientation);
+    readAttrs(info.proxy, header.file, header.image, header.format, header.origin, header.film);
+}
+
+void IOcin::readImage(FrameBuffer& fb, const std::string& path, const ReadRequest& request) const
+{
+    ZolUtil::FileStream stream(path, streamType(ioMethod()), ioSize(), ioMaxAsync(), true);
+    readImage(stream, fb, path, request);
+}
+
+void IOcin::readImage(ZolUtil::FileStream& stream, FrameBuffer& fb, const std::string& path,
+                      const ReadRequest&) const
+{
+    Cineon::Header header;
+    if (!loadHeader(stream.data(), stream.size(), header)) throwCannotOpen(path);
+    const size_t size = stream.size();
+    if (header.file.imageOffset >= size) throwTruncated(path);
+    checkImage(header, size, path);
+
+    // Never 0 here: the readers would take that as "no limit".
+    const size_t available = size - header.file.imageOffset;
+    const unsigned char* data = static_cast<const unsigned char*>(stream.data()) + header.file.imageOffset;
+    const int width = int(header.image.channel[0].pixelsPerLine);
+    const int height = int(header.image.channel[0].linesPerImage);
+    switch (m_format)
+    {
+    case RGB16: Read10Bit::readRGB16(path, data, fb, width, height, available, true); break;
+    case RGBA8: Read10Bit::readRGBA8(path, data, fb, width, height, available, false, true); break;
+    case RGBA16: Read10Bit::readRGBA16(path, data, fb, width, height, available, false, true); break;
+    case RGB10_A2: Read10Bit::readRGB10_A2(path, data, fb, width, height, available, true, false, nullptr); break;
+    case A2_BGR10: Read10Bit::readA2_BGR10(path, data, fb, width, height, available, true); break;
+    case RGB8_PLANAR: Read10Bit::readRGB8_PLANAR(path, data, fb, width, height, available, true); break;
+    case RGB16_PLANAR: Read10Bit::readRGB16_PLANAR(path, data, fb, width, height, available, true); break;
+    default: Read10Bit::readRGB8(path, data, fb, width, height, available, true); break;
+    }
+    if (available < size_t(width) * size_t(height) * 4) fb.attribute<float>("PartialImage")->setValue(1.0f);
+
+    const FrameBuffer::Orientation orientation = frameBufferOrientation(header.image.orientation);
+    for (FrameBuffer* plane = &fb; plane; plane = plane->nextPlane()) plane->setOrientation(orientation);
+    readAttrs(fb, header.file, header.image, header.format, header.origin, header.film);
+}
+
+} // namespace ZolFB

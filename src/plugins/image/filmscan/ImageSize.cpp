@@ -1,0 +1,11 @@
+#include "ImageSize.h"
+
+namespace ZolFB {
+
+bool plausibleImageSize(uint32_t width, uint32_t height)
+{
+    return width <= maxFilmScanDimension && height <= maxFilmScanDimension &&
+           uint64_t(width) * height <= maxFilmScanPixels;
+}
+
+} // namespace ZolFB
