@@ -1,0 +1,3 @@
+#include <VideoToolbox/VideoToolbox.h>
+
+Boolean VTIsHardwareDecodeSupported(CMVideoCodecType) { return 0; }

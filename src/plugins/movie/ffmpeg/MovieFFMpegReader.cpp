@@ -1,0 +1,183 @@
+#include "MovieFFMpegReader.h"
+
+#include "ContextPool.h"
+#include "MovieFFMpegIO.h"
+#include "PluginEntry.h"
+#include "ProtocolWhitelist.h"
+
+#include <ZolExc/Exception.h>
+#include <ZolUtil/Path.h>
+
+namespace ZolMovie {
+
+namespace {
+
+std::string avErr2Str(int error)
+{
+    char buffer[64] = {};
+    av_strerror(error, buffer, sizeof buffer);
+    return buffer;
+}
+
+void removeAll(std::string& text, const std::string& part)
+{
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+}
+
+} // namespace
+
+MovieFFMpegReader::MovieFFMpegReader(const MovieFFMpegIO* io) : io(io) { m_threadSafe = false; }
+
+MovieFFMpegReader::~MovieFFMpegReader() { close(); }
+
+bool MovieFFMpegReader::canConvertAudioChannels() const { return !multipleMonoTracks; }
+
+// Pictures are not decoded by this reader yet: asking for them is an error, not silence.
+void MovieFFMpegReader::imagesAtFrame(const ReadRequest&, FrameBufferVector&) { refuseFrames(); }
+void MovieFFMpegReader::identifiersAtFrame(const ReadRequest&, StringVector&) { refuseFrames(); }
+
+void MovieFFMpegReader::refuseFrames() const
+{
+    ZolExc::Exception e;
+    e << "MovieFFMpeg: this build does not decode frames: " << m_filename;
+    throw e;
+}
+
+bool MovieFFMpegReader::needsScan() const { return false; }
+void MovieFFMpegReader::scan() {}
+float MovieFFMpegReader::scanProgress() const { return 1.0f; }
+
+void MovieFFMpegReader::preloadOpen(const std::string& path, const ReadRequest& request)
+{
+    m_filename = path;
+    m_request = request;
+    if (!deferOpen && !formatContext) openAVFormat();
+}
+
+void MovieFFMpegReader::postPreloadOpen(const MovieInfo& info, const ReadRequest& request)
+{
+    m_info = info;
+    m_request = request;
+    if (!deferOpen) initializeAll();
+}
+
+bool MovieFFMpegReader::openAVFormat()
+{
+    std::string name;
+    AVDictionary* options = nullptr;
+    if (ZolUtil::pathIsURL(m_filename))
+    {
+        name = m_filename;
+        if (useUploadedMovieForStreaming()) removeAll(name, "#.mp4");
+        for (const auto& [key, value] : m_request.parameters)
+        {
+            if (key != "cookies" && key != "headers") continue;
+            av_dict_set(&options, key.c_str(), value.c_str(), 0);
+            av_dict_set_int(&options, "seekable", 1, 0);
+            av_dict_set_int(&options, "reconnect", 1, 0);
+            av_dict_set_int(&options, "multiple_requests", 1, 0);
+        }
+    }
+    else
+    {
+        if (!ZolUtil::fileExists(m_filename))
+        {
+            ZolExc::Exception e;
+            e << "Could not locate '" << m_filename << "' on disk.";
+            throw e;
+        }
+        name = "file:" + m_filename;
+    }
+    // Whatever the file refers to (playlist entries, segments, references) is
+    // opened only through the protocols of what the user asked for.
+    av_dict_set(&options, "protocol_whitelist", protocolWhitelist(m_filename).c_str(), 0);
+
+    const int result = avformat_open_input(&formatContext, name.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result == 0) return true;
+    ZolExc::Exception e;
+    e << "Failed to open " << m_filename << " for reading: " << avErr2Str(result);
+    throw e;
+}
+
+void MovieFFMpegReader::findStreamInfo()
+{
+    formatContext->probesize = 4294967295LL;
+    if (avformat_find_stream_info(formatContext, nullptr) < 0)
+    {
+        ZolExc::Exception e;
+        e << "Failed to open stream for reading: " << m_filename;
+        throw e;
+    }
+}
+
+void MovieFFMpegReader::close()
+{
+    for (AudioTrack* track : audioTracks)
+    {
+        ContextPool::flushContext(this, track->streamIndex);
+        if (track->codecOpen) avcodec_free_context(&track->codecContext);
+        delete track;
+    }
+    audioTracks.clear();
+    for (VideoTrack* track : videoTracks)
+    {
+        ContextPool::flushContext(this, track->streamIndex);
+        if (track->codecOpen) avcodec_free_context(&track->codecContext);
+        delete track;
+    }
+    videoTracks.clear();
+    if (formatContext) avformat_close_input(&formatContext);
+}
+
+MovieReader* MovieFFMpegReader::clone() const
+{
+    auto* copy = new MovieFFMpegReader(io);
+    copy->deferOpen = true;
+    if (!m_filename.empty())
+    {
+        copy->MovieReader::open(m_filename, m_info, m_request);
+        for (const VideoTrack* track : videoTracks)
+        {
+            auto* video = new VideoTrack;
+            video->attributes.copyFrom(&track->attributes);
+            video->name = track->name;
+            video->isJPEG2000 = track->isJPEG2000;
+            video->streamIndex = track->streamIndex;
+            video->rotate90 = track->rotate90;
+            copy->videoTracks.push_back(video);
+        }
+        for (const AudioTrack* track : audioTracks)
+        {
+            auto* audio = new AudioTrack;
+            audio->streamIndex = track->streamIndex;
+            audio->channelCount = track->channelCount;
+            copy->audioTracks.push_back(audio);
+        }
+        copy->timecodeStream = timecodeStream;
+        copy->startFrameOffset = startFrameOffset;
+        copy->multipleMonoTracks = multipleMonoTracks;
+    }
+    copy->deferOpen = false;
+    return copy;
+}
+
+void MovieFFMpegReader::trackFromStreamIndex(int streamIndex, VideoTrack*& video, AudioTrack*& audio)
+{
+    video = nullptr;
+    audio = nullptr;
+    for (VideoTrack* track : videoTracks)
+        if (track->streamIndex == streamIndex)
+        {
+            video = track;
+            return;
+        }
+    for (AudioTrack* track : audioTracks)
+        if (track->streamIndex == streamIndex)
+        {
+            audio = track;
+            return;
+        }
+}
+
+} // namespace ZolMovie

@@ -1,0 +1,12 @@
+#include "Report.h"
+
+#include <iostream>
+
+namespace ZolMovie {
+
+void report(const std::string& message, bool warning)
+{
+    std::cout << (warning ? "WARNING: " : "INFO: ") << "MovieFFMpeg: " << message << std::endl;
+}
+
+} // namespace ZolMovie

@@ -1,0 +1,13 @@
+#ifndef MOVIEFFMPEG_REPORT_H
+#define MOVIEFFMPEG_REPORT_H
+
+#include <string>
+
+namespace ZolMovie {
+
+// Prints "WARNING: MovieFFMpeg: " (or "INFO: MovieFFMpeg: ") and the message on standard output.
+void report(const std::string& message, bool warning);
+
+} // namespace ZolMovie
+
+#endif
