@@ -1,0 +1,34 @@
+#ifndef ZOL_HTJ2K_CODESTREAMHEADER_H
+#define ZOL_HTJ2K_CODESTREAMHEADER_H
+
+#include "OpenJPH.h"
+
+#include <string>
+
+namespace ZolFB {
+
+// What the decoder and the description take from a code stream's main header.
+struct CodeStreamHeader
+{
+    ojph::ui32 width;      // component 0's reconstructed size
+    ojph::ui32 height;
+    ojph::ui32 components;
+    ojph::ui32 bitDepth;   // of component 0
+    bool isSigned;         // component 0 holds signed samples
+    bool nonLinear;        // component 0 has a non-linear point transform
+};
+
+// Reads the main header at `input`'s position into `codestream`. A SIZ
+// segment that breaks the standard's rules (which OpenJPH would act on
+// unchecked) throws IOException "HTJ2K: invalid image size header in jpeg2000
+// image" first.
+CodeStreamHeader readCodeStreamHeader(ojph::codestream& codestream, ojph::infile_base& input);
+
+// Throws UnsupportedException "HTJ2K: unsupported size W x H of component C in "
+// followed by `where` when a component's reconstructed size does not fit a
+// frame buffer's sizes. Run before anything is allocated for the image.
+void checkComponentSizes(ojph::codestream& codestream, const std::string& where);
+
+} // namespace ZolFB
+
+#endif

@@ -1,0 +1,76 @@
+#include "DecodeHTJ2K.h"
+
+#include "CodeStreamHeader.h"
+#include "LineStore.h"
+#include "SampleDepth.h"
+#include "TileParts.h"
+
+#include <ZolFB/Exception.h>
+
+#include <memory>
+
+namespace ZolFB {
+
+namespace {
+
+[[noreturn]] void refuse(const char* message)
+{
+    UnsupportedException e("");
+    e << message;
+    throw e;
+}
+
+} // namespace
+
+FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
+{
+    const ojph::si64 start = input->tell();
+    ojph::codestream codestream;
+    const CodeStreamHeader header = readCodeStreamHeader(codestream, *input);
+    if (header.isSigned) refuse("HTJ2K: unsupported signed jpeg2000 image");
+    if (header.nonLinear) refuse("HTJ2K: unsupported notlinear transform in jpeg2000 image");
+    checkComponentSizes(codestream, "jpeg2000 image");
+    if (!tilePartsComplete(*input, start))
+    {
+        IOException e("");
+        e << "HTJ2K: truncated jpeg2000 image";
+        throw e;
+    }
+
+    const SampleDepth depth = sampleDepth(header.bitDepth);
+    const int width = int(header.width);
+    const int height = int(header.height);
+    const int channels = int(header.components);
+    std::unique_ptr<FrameBuffer> allocated;
+    if (buffer)
+    {
+        buffer->restructure(width, height, 0, channels, depth.type);
+        buffer->setOrientation(FrameBuffer::TOPLEFT);
+    }
+    else
+    {
+        allocated.reset(new FrameBuffer(width, height, channels, depth.type, nullptr, nullptr,
+                                        FrameBuffer::NATURAL, 0, 0));
+        buffer = allocated.get();
+    }
+    buffer->newAttribute<unsigned int>("fileBitDepth", header.bitDepth);
+
+    // OpenJPH sizes its own state here, after the frame buffer has passed its limits.
+    codestream.create();
+    LineStore lines(codestream, *buffer, depth, header.bitDepth);
+    for (ojph::ui64 n = lines.lineCount(); n > 0; --n)
+    {
+        ojph::ui32 component = 0;
+        const ojph::line_buf* line = codestream.pull(component);
+        if (!line)
+        {
+            Exception e("");
+            e << "HTJ2K: decoder returned fewer lines than the image has";
+            throw e;
+        }
+        lines.store(component, *line);
+    }
+    return allocated ? allocated.release() : buffer;
+}
+
+} // namespace ZolFB

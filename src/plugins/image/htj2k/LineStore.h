@@ -1,0 +1,49 @@
+#ifndef ZOL_HTJ2K_LINESTORE_H
+#define ZOL_HTJ2K_LINESTORE_H
+
+#include "ComponentPlacement.h"
+#include "OpenJPH.h"
+#include "SampleDepth.h"
+
+#include <ZolFB/FrameBuffer.h>
+
+#include <vector>
+
+namespace ZolFB {
+
+// Puts the lines OpenJPH hands out into an interleaved buffer shaped for the
+// code stream, each line of a component into every row and column of
+// component 0's grid that it feeds, held to the range of `bitDepth` bits (lossy
+// decoding overshoots it) and shifted by the depth's shift.
+class LineStore
+{
+  public:
+    LineStore(ojph::codestream& codestream, FrameBuffer& buffer, const SampleDepth& depth, ojph::ui32 bitDepth);
+
+    // Lines the components hand out in all.
+    ojph::ui64 lineCount() const;
+    // The next line of `componentIndex`; throws ZolFB::Exception for a
+    // component the stream does not have or a line shorter than its width.
+    void store(ojph::ui32 componentIndex, const ojph::line_buf& line);
+
+  private:
+    struct Component
+    {
+        ComponentPlacement placement;
+        std::vector<int> columns; // empty: column x feeds column x
+        int nextLine = 0;
+        int nextRow = 0;          // next row of the buffer to fill
+    };
+
+    template <typename Sample>
+    void storeRow(Sample* row, const ojph::si32* samples, const int* columns, ojph::ui32 component) const;
+
+    FrameBuffer& m_buffer;
+    int m_shift;
+    ojph::si32 m_maxValue;
+    std::vector<Component> m_components;
+};
+
+} // namespace ZolFB
+
+#endif

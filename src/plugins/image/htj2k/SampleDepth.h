@@ -1,0 +1,20 @@
+#ifndef ZOL_HTJ2K_SAMPLEDEPTH_H
+#define ZOL_HTJ2K_SAMPLEDEPTH_H
+
+#include <ZolFB/FrameBuffer.h>
+
+namespace ZolFB {
+
+// How samples of a code stream's bit depth are stored in a frame buffer.
+struct SampleDepth
+{
+    FrameBuffer::DataType type;
+    int shift;   // left shift into the 16-bit range
+    bool listed; // one of the depths images are described with (8, 10, 12, 16)
+};
+
+SampleDepth sampleDepth(unsigned int bitDepth);
+
+} // namespace ZolFB
+
+#endif

@@ -1,0 +1,28 @@
+#include "TileParts.h"
+
+#include "MarkerReader.h"
+
+namespace ZolFB {
+
+bool tilePartsComplete(ojph::infile_base& input, ojph::si64 start)
+{
+    MarkerReader reader(input, start);
+    if (!reader.walkMainHeader([&](ojph::ui16, size_t length) { return reader.skip(length); }))
+        return true; // not a header this walk follows: OpenJPH reports it
+    for (;;)
+    {
+        // After the SOT marker: Lsot (16 bits), Isot (16), Psot (32) counted
+        // from the SOT marker's first byte, then TPsot, TNsot and the data.
+        ojph::ui16 length = 0;
+        ojph::ui16 tile = 0;
+        ojph::ui32 tilePartLength = 0;
+        if (!reader.read16(length) || !reader.read16(tile) || !reader.read32(tilePartLength)) return false;
+        if (tilePartLength == 0) return true; // runs to the end of the stream
+        if (tilePartLength < 12 || !reader.skip(tilePartLength - 10)) return false;
+        ojph::ui16 marker = 0;
+        // The stream may end after a whole tile part without EOC.
+        if (!reader.read16(marker) || marker != MarkerReader::startOfTilePart) return true;
+    }
+}
+
+} // namespace ZolFB

@@ -1,0 +1,202 @@
+#include "HTJ2KStreams.h"
+
+#include <TempDir.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+namespace HTJ2KTest {
+
+Image randomImage(int width, int height, int components, int bitDepth, unsigned seed)
+{
+    Image image{width, height, components, bitDepth, {}};
+    std::mt19937 random(seed);
+    const std::uint32_t maximum = (1u << bitDepth) - 1;
+    std::uniform_int_distribution<std::uint32_t> value(0, maximum);
+    image.samples.resize(size_t(width * height * components));
+    for (std::uint32_t& s : image.samples) s = value(random);
+    for (int c = 0; c < components; ++c)
+    {
+        image.samples[size_t(c)] = 0;
+        image.samples[size_t(components + c)] = maximum;
+    }
+    return image;
+}
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+namespace {
+
+std::string compress(const std::string& source, const std::string& target, const std::string& arguments)
+{
+    std::string output;
+    const int status =
+        ZolTest::run("ojph_compress -i " + source + " -o " + target + " " + arguments + " 2>&1", &output);
+    EXPECT_EQ(status, 0) << output;
+    return target;
+}
+
+void appendSample(Bytes& bytes, std::uint32_t value, int bitDepth, bool bigEndian)
+{
+    if (bitDepth <= 8)
+        bytes.push_back(std::uint8_t(value));
+    else if (bigEndian)
+        bytes.insert(bytes.end(), {std::uint8_t(value >> 8), std::uint8_t(value)});
+    else
+        bytes.insert(bytes.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
+}
+
+} // namespace
+
+std::string compressNetpbm(const std::string& folder, const std::string& name, const Image& image,
+                           const std::string& extraArguments)
+{
+    std::ostringstream header;
+    header << (image.components == 1 ? "P5" : "P6") << "\n"
+           << image.width << " " << image.height << "\n"
+           << ((1u << image.bitDepth) - 1) << "\n";
+    const std::string text = header.str();
+    Bytes bytes(text.begin(), text.end());
+    for (std::uint32_t s : image.samples) appendSample(bytes, s, image.bitDepth, true);
+    const std::string source = folder + "/" + name + (image.components == 1 ? ".pgm" : ".ppm");
+    writeFile(source, bytes);
+    return compress(source, folder + "/" + name + ".j2c", extraArguments);
+}
+
+std::string compressRaw(const std::string& folder, const std::string& name, const Image& image, bool isSigned)
+{
+    Bytes bytes;
+    for (std::uint32_t s : image.samples) appendSample(bytes, s, image.bitDepth, false);
+    const std::string source = folder + "/" + name + ".yuv";
+    writeFile(source, bytes);
+    std::ostringstream arguments;
+    arguments << "-reversible true -dims '{" << image.width << "," << image.height << "}' -num_comps 1 -signed "
+              << (isSigned ? "true" : "false") << " -bit_depth " << image.bitDepth << " -downsamp '{1,1}'";
+    return compress(source, folder + "/" + name + ".j2c", arguments.str());
+}
+
+Bytes encodeSubsampled(int width, int height, const std::vector<std::pair<int, int>>& sampling,
+                       const std::vector<std::vector<std::uint8_t>>& planes)
+{
+    ojph::codestream codestream;
+    ojph::param_siz siz = codestream.access_siz();
+    siz.set_image_extent(ojph::point(ojph::ui32(width), ojph::ui32(height)));
+    siz.set_tile_size(ojph::size(ojph::ui32(width), ojph::ui32(height)));
+    siz.set_num_components(ojph::ui32(planes.size()));
+    for (size_t c = 0; c < planes.size(); ++c)
+        siz.set_component(ojph::ui32(c), ojph::point(ojph::ui32(sampling[c].first), ojph::ui32(sampling[c].second)),
+                          8, false);
+    ojph::param_cod cod = codestream.access_cod();
+    cod.set_num_decomposition(2);
+    cod.set_reversible(true);
+    cod.set_color_transform(false);
+    codestream.set_planar(true);
+
+    ojph::mem_outfile output;
+    output.open();
+    codestream.write_headers(&output);
+    ojph::ui32 component = 0;
+    ojph::line_buf* line = codestream.exchange(nullptr, component);
+    for (size_t c = 0; c < planes.size(); ++c)
+    {
+        const int planeWidth = (width + sampling[c].first - 1) / sampling[c].first;
+        const int planeHeight = (height + sampling[c].second - 1) / sampling[c].second;
+        for (int y = 0; y < planeHeight; ++y)
+        {
+            EXPECT_EQ(component, c);
+            for (int x = 0; x < planeWidth; ++x) line->i32[x] = planes[c][size_t(y * planeWidth + x)];
+            line = codestream.exchange(line, component);
+        }
+    }
+    codestream.flush();
+    // close() frees the memory output's buffer: copy the stream out first.
+    Bytes stream(output.get_data(), output.get_data() + output.tell());
+    codestream.close();
+    return stream;
+}
+
+namespace {
+
+constexpr size_t sizStart = 2; // the SIZ marker follows SOC
+
+size_t afterSiz(const Bytes& stream)
+{
+    return sizStart + 2 + (size_t(stream[sizStart + 2]) << 8 | stream[sizStart + 3]);
+}
+
+void putBigEndian(Bytes& stream, size_t at, std::uint32_t value, int byteCount)
+{
+    for (int i = 0; i < byteCount; ++i) stream[at + size_t(i)] = std::uint8_t(value >> (8 * (byteCount - 1 - i)));
+}
+
+} // namespace
+
+Bytes withNonLinearTransform(const Bytes& stream, std::uint16_t component, std::uint8_t type)
+{
+    const Bytes segment{0xFF, 0x76, 0x00, 0x06, std::uint8_t(component >> 8), std::uint8_t(component), 0x07, type};
+    Bytes result(stream.begin(), stream.begin() + std::ptrdiff_t(afterSiz(stream)));
+    result.insert(result.end(), segment.begin(), segment.end());
+    result.insert(result.end(), stream.begin() + std::ptrdiff_t(afterSiz(stream)), stream.end());
+    return result;
+}
+
+Bytes withImageSize(const Bytes& stream, std::uint32_t width, std::uint32_t height)
+{
+    Bytes result = stream;
+    putBigEndian(result, sizStart + 6, width, 4);   // Xsiz
+    putBigEndian(result, sizStart + 10, height, 4); // Ysiz
+    putBigEndian(result, sizStart + 22, width, 4);  // XTsiz
+    putBigEndian(result, sizStart + 26, height, 4); // YTsiz
+    return result;
+}
+
+Bytes withSizField(const Bytes& stream, size_t offset, std::uint32_t value, int byteCount)
+{
+    Bytes result = stream;
+    putBigEndian(result, sizStart + offset, value, byteCount);
+    return result;
+}
+
+ZolFB::FrameBuffer* decode(const Bytes& stream, ZolFB::FrameBuffer* target)
+{
+    ojph::mem_infile input;
+    input.open(stream.data(), stream.size());
+    return ZolFB::decodeHTJ2K(&input, target);
+}
+
+std::uint32_t stored(const ZolFB::FrameBuffer& fb, int x, int y, int c)
+{
+    const size_t index = size_t(x * fb.numChannels() + c);
+    return fb.dataType() == ZolFB::FrameBuffer::UCHAR ? fb.scanline<std::uint8_t>(y)[index]
+                                                      : fb.scanline<std::uint16_t>(y)[index];
+}
+
+void expectSamples(const ZolFB::FrameBuffer& fb, const Image& image, int shift)
+{
+    ASSERT_EQ(fb.width(), image.width);
+    ASSERT_EQ(fb.height(), image.height);
+    ASSERT_EQ(fb.numChannels(), image.components);
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int c = 0; c < image.components; ++c)
+                if (stored(fb, x, y, c) != image.at(x, y, c) << shift && wrong++ < 5)
+                    ADD_FAILURE() << "(" << x << ", " << y << ", " << c << "): " << stored(fb, x, y, c)
+                                  << " != " << (image.at(x, y, c) << shift);
+}
+
+} // namespace HTJ2KTest

@@ -1,0 +1,68 @@
+#ifndef ZOL_TEST_HTJ2KSTREAMS_H
+#define ZOL_TEST_HTJ2KSTREAMS_H
+
+#include <DecodeHTJ2K.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace HTJ2KTest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A source image: interleaved unsigned samples of `bitDepth` bits.
+struct Image
+{
+    int width;
+    int height;
+    int components;
+    int bitDepth;
+    std::vector<std::uint32_t> samples;
+
+    std::uint32_t at(int x, int y, int c) const { return samples[size_t((y * width + x) * components + c)]; }
+};
+
+// Random samples, with the component's extremes 0 and 2^bitDepth - 1 at the
+// first two pixels.
+Image randomImage(int width, int height, int components, int bitDepth, unsigned seed);
+
+// Writes `image` as PGM/PPM and compresses it with ojph_compress, losslessly
+// unless `extraArguments` say otherwise; returns the code stream file's path.
+std::string compressNetpbm(const std::string& folder, const std::string& name, const Image& image,
+                           const std::string& extraArguments = "-reversible true");
+// One component written as raw samples (16-bit little-endian above 8 bits) and
+// compressed with ojph_compress, with the given signedness.
+std::string compressRaw(const std::string& folder, const std::string& name, const Image& image, bool isSigned);
+
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, const Bytes& bytes);
+
+// A lossless planar 8-bit code stream made with OpenJPH's encoder, each
+// component with its (x, y) sampling step; `planes` holds each component's
+// samples at its own size.
+Bytes encodeSubsampled(int width, int height, const std::vector<std::pair<int, int>>& sampling,
+                       const std::vector<std::vector<std::uint8_t>>& planes);
+
+// `stream` with an NLT marker segment (Cnlt = component, Tnlt = type) placed
+// after the SIZ segment.
+Bytes withNonLinearTransform(const Bytes& stream, std::uint16_t component, std::uint8_t type);
+// `stream` with the SIZ segment's image and tile sizes set to the given size.
+Bytes withImageSize(const Bytes& stream, std::uint32_t width, std::uint32_t height);
+// `stream` with `byteCount` bytes of the SIZ segment, `offset` bytes after its
+// marker, set to `value` (big-endian): Xsiz at 6, XOsiz at 14, XTsiz at 22,
+// XTOsiz at 30, Csiz at 38, component c's Ssiz, XRsiz, YRsiz at 40 + 3c.
+Bytes withSizField(const Bytes& stream, size_t offset, std::uint32_t value, int byteCount);
+
+// decodeHTJ2K over an OpenJPH memory input of `stream`.
+ZolFB::FrameBuffer* decode(const Bytes& stream, ZolFB::FrameBuffer* target);
+
+// Sample (x, y, c) of an interleaved 8- or 16-bit buffer.
+std::uint32_t stored(const ZolFB::FrameBuffer& fb, int x, int y, int c);
+// Expects `fb` to have the image's shape and each sample to be the source's
+// shifted left by `shift`.
+void expectSamples(const ZolFB::FrameBuffer& fb, const Image& image, int shift);
+
+} // namespace HTJ2KTest
+
+#endif
