@@ -1,0 +1,56 @@
+// The plug-in's entry points: the host's loader calls `create` once and
+// `destroy` with the object it got.
+#include "IOexr.h"
+
+#include <OpenEXR/ImfHeader.h>
+#include <ZolPlugin/Options.h>
+#include <iostream>
+
+namespace po = boost::program_options;
+
+#define ZOL_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+ZOL_PLUGIN_EXPORT ZolFB::FrameBufferIO* create()
+{
+    int rgbaOnly = 0;
+    int convertYRYBY = 0;
+    int planar3channel = 1;
+    int inherit = 1;
+    int noOneChannel = 0;
+    int readWindow = 3;
+    int readWindowIsDisplayWindow = 0;
+    int stripAlpha = 0;
+    int ioMethod = 1;
+    int ioSize = 61440;
+    int ioMaxAsync = 16;
+    int writeMethod = 0;
+
+    Imf::staticInitialize();
+
+    po::options_description options("");
+    options.add_options()
+        ("rgbaOnly", po::value<int>(&rgbaOnly)->default_value(rgbaOnly), "Always use EXR default RGBA reader")
+        ("convertYRYBY", po::value<int>(&convertYRYBY)->default_value(convertYRYBY), "Convert Y-RY-BY images to RGBA")
+        ("planar3channel", po::value<int>(&planar3channel)->default_value(planar3channel), "Data Window to read")
+        ("inherit", po::value<int>(&inherit)->default_value(inherit), "Guess RGBA channel names")
+        ("noOneChannel", po::value<int>(&noOneChannel)->default_value(noOneChannel), "Data Window to read")
+        ("readWindow", po::value<int>(&readWindow)->default_value(readWindow), "Data Window to read")
+        ("readWindowIsDisplayWindow", po::value<int>(&readWindowIsDisplayWindow)->default_value(readWindowIsDisplayWindow),
+         "Read Window is Display Window")
+        ("stripAlpha", po::value<int>(&stripAlpha)->default_value(stripAlpha), "Strip alpha channel from EXRs for speed")
+        ("ioMethod", po::value<int>(&ioMethod)->default_value(ioMethod), "I/O Method")
+        ("ioSize", po::value<int>(&ioSize)->default_value(ioSize), "I/O Max async read size")
+        ("ioMaxAsync", po::value<int>(&ioMaxAsync)->default_value(ioMaxAsync), "I/O Max ASync Requests")
+        ("writeMethod", po::value<int>(&writeMethod)->default_value(writeMethod), "Write Method");
+    ZolPlugin::parseOptionsVariable("IOEXR_ARGS", options, std::cout);
+
+    return new ZolFB::IOexr(rgbaOnly != 0, convertYRYBY != 0, planar3channel != 0, inherit != 0, noOneChannel != 0,
+                            stripAlpha != 0, readWindowIsDisplayWindow != 0, ZolFB::IOexr::ReadWindow(readWindow),
+                            ZolFB::IOexr::WriteMethod(writeMethod),
+                            ZolFB::StreamingFrameBufferIO::IOType(ioMethod), size_t(ioSize), ioMaxAsync);
+}
+
+ZOL_PLUGIN_EXPORT void destroy(ZolFB::FrameBufferIO* object)
+{
+    delete object;
+}
