@@ -32,17 +32,6 @@ MovieFFMpegReader::~MovieFFMpegReader() { close(); }
 
 bool MovieFFMpegReader::canConvertAudioChannels() const { return !multipleMonoTracks; }
 
-// Pictures are not decoded by this reader yet: asking for them is an error, not silence.
-void MovieFFMpegReader::imagesAtFrame(const ReadRequest&, FrameBufferVector&) { refuseFrames(); }
-void MovieFFMpegReader::identifiersAtFrame(const ReadRequest&, StringVector&) { refuseFrames(); }
-
-void MovieFFMpegReader::refuseFrames() const
-{
-    ZolExc::Exception e;
-    e << "MovieFFMpeg: this build does not decode frames: " << m_filename;
-    throw e;
-}
-
 bool MovieFFMpegReader::needsScan() const { return false; }
 void MovieFFMpegReader::scan() {}
 float MovieFFMpegReader::scanProgress() const { return 1.0f; }

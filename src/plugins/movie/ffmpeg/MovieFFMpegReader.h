@@ -1,12 +1,15 @@
 #ifndef MOVIEFFMPEG_MOVIEFFMPEGREADER_H
 #define MOVIEFFMPEG_MOVIEFFMPEGREADER_H
 
+#include "AudioChannelMap.h"
 #include "FFmpegHeaders.h"
 #include "TrackRecords.h"
 
 #include <ZolAudio/Channels.h>
 #include <ZolMovie/MovieReader.h>
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,8 @@ class MovieFFMpegIO;
 
 // The FFmpeg movie reader: opens a movie file or URL, picks its streams, opens
 // one decoder per chosen stream and describes the movie (frame range and rate,
-// size, audio, timecode, chapters, metadata and colour).
+// size, audio, timecode, chapters, metadata and colour); then hands out the
+// pictures of any frame as frame buffers and the audio of any time window.
 class MovieFFMpegReader : public MovieReader
 {
   public:
@@ -26,6 +30,8 @@ class MovieFFMpegReader : public MovieReader
     bool canConvertAudioChannels() const override;
     void imagesAtFrame(const ReadRequest& request, FrameBufferVector& buffers) override;
     void identifiersAtFrame(const ReadRequest& request, StringVector& ids) override;
+    size_t audioFillBuffer(const AudioReadRequest& request, ZolAudio::AudioBuffer& buffer) override;
+    void audioConfigure(const AudioConfiguration& configuration) override;
     MovieReader* clone() const override;
     void preloadOpen(const std::string& path, const ReadRequest& request) override;
     void postPreloadOpen(const MovieInfo& info, const ReadRequest& request) override;
@@ -60,12 +66,41 @@ class MovieFFMpegReader : public MovieReader
     std::string streamLang(int streamIndex);
     bool correctLang(int streamIndex);
 
+    // Video frames: seeking, reading and the choice of the decoded picture.
+    ZolFB::FrameBuffer* decodeImageAtFrame(int index, VideoTrack* track);
+    void seekToFrame(int index, double frameDuration, AVStream* stream, VideoTrack* track);
+    bool readPacketFromStream(int index, VideoTrack* track);
+    void sendPacketToDecoder(VideoTrack* track);
+    bool findImageWithBestTimestamp(int index, double frameDuration, AVStream* stream, VideoTrack* track);
+    void identifier(int index, std::ostream& out);
+    void readSubtitle(VideoTrack* track);
+    // The "Timecode" track attribute of the picture of decode index `index`.
+    void setFrameTimecode(VideoTrack* track, int index);
+
+    // Decoded pictures into frame buffers.
+    ZolFB::FrameBuffer* pictureFromFrame(int index, VideoTrack* track);
+    ZolFB::FrameBuffer* configureYUVPlanes(ZolFB::FrameBuffer::DataType type, int width, int height,
+                                           int lumaLineSize, int chromaLineSize, int chromaFactorX,
+                                           int chromaFactorY, bool alpha, ZolFB::FrameBuffer::Orientation orientation);
+    void copyFrame(const AVFrame* source, AVFrame* target, int width, int height, bool convert, SwsContext*& scaler);
+    ZolFB::FrameBuffer* jpeg2000Decode(int index, VideoTrack* track);
+
+    // Audio.
+    int64_t oneTrackAudioFillBuffer(AudioTrack* track);
+    int decodeAudioForBuffer(AudioTrack* track);
+    template <typename T>
+    int translateAVAudio(AudioTrack* track, double maximum, int offset);
+
     // Colour.
     bool snagVideoColorInformation(VideoTrack* track);
     bool snagColr(AVCodecContext* codecContext, VideoTrack* track);
 
   private:
-    [[noreturn]] void refuseFrames() const;
+    // The decode index of a request's frame, and the clamped frame number it names.
+    int decodeIndex(int frame, int* clampedFrame) const;
+    // The frame duration of a track, in its stream's time units.
+    double frameDuration(const VideoTrack* track) const;
+    void seekAudio(AudioTrack* track, int64_t want);
     // The timecode rate of a stream, with whole-number rates for large time bases.
     AVRational timecodeRate(AVStream* stream) const;
     ZolFB::FrameBuffer& movieAttributes() { return m_info.proxy; }
@@ -77,6 +112,11 @@ class MovieFFMpegReader : public MovieReader
     int64_t startFrameOffset = 0;
     const MovieFFMpegIO* io;
     bool multipleMonoTracks = false;
+    std::unique_ptr<AudioChannelMap> audioChannelMap;
+    // The stream whose track read the shared demuxer last (-1: none). Another
+    // track that reads on must seek first: the packets it needed were passed
+    // over meanwhile.
+    int demuxerStream = -1;
     bool deferOpen = false;
     bool primeDecoder = false;
     int32_t fallbackPixelFormat = -1;

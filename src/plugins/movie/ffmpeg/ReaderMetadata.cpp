@@ -157,6 +157,19 @@ int MovieFFMpegReader::snagOrientation(VideoTrack* track)
     return orientation;
 }
 
+void MovieFFMpegReader::setFrameTimecode(VideoTrack* track, int index)
+{
+    if (timecodeStream < 0 || unsigned(timecodeStream) >= formatContext->nb_streams) return;
+    AVStream* stream = formatContext->streams[timecodeStream];
+    const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "timecode", nullptr, 0);
+    AVTimecode timecode{};
+    const AVRational rate = timecodeRate(stream);
+    if (!entry || !usableRate(rate) || av_timecode_init_from_string(&timecode, rate, entry->value, formatContext) < 0)
+        return;
+    char text[AV_TIMECODE_STR_SIZE] = {};
+    track->attributes.newAttribute<std::string>("Timecode", av_timecode_make_string(&timecode, text, index - 1));
+}
+
 std::string MovieFFMpegReader::snagVideoFrameType(VideoTrack* track)
 {
     const int type = track->frame ? int(track->frame->pict_type) : 0;
