@@ -1,5 +1,7 @@
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/FrameBuffer.h>
+
+#include "PixelPool.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -196,16 +198,20 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
     }
 
     unsigned char* ownedBlock = nullptr;
+    size_t pooledBytes = 0;
     if (pixels && m_ownedBlock && (pixels == m_pixels || block == m_ownedBlock))
     {
         // Re-shaped over its own pixels: keep the block, owned as before.
         ownedBlock = m_ownedBlock;
+        pooledBytes = m_pooledBytes;
         m_ownedBlock = nullptr;
+        m_pooledBytes = 0;
     }
     else if (!pixels && total > 0)
     {
-        ownedBlock = static_cast<unsigned char*>(std::calloc(total, 1));
+        ownedBlock = static_cast<unsigned char*>(PixelPool::acquire(total));
         if (!ownedBlock) throw std::bad_alloc();
+        pooledBytes = total;
         pixels = ownedBlock;
     }
     else if (pixels && ownsPixels)
@@ -225,6 +231,7 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
     m_planeSize = total;
     m_pixels = pixels;
     m_ownedBlock = ownedBlock;
+    m_pooledBytes = pooledBytes;
 
     m_channelNames = defaultChannelNames(numChannels);
     if (names)
@@ -233,8 +240,12 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
 
 void FrameBuffer::releasePixels()
 {
-    std::free(m_ownedBlock);
+    if (m_pooledBytes)
+        PixelPool::release(m_ownedBlock, m_pooledBytes);
+    else
+        std::free(m_ownedBlock);
     m_ownedBlock = nullptr;
+    m_pooledBytes = 0;
     m_pixels = nullptr;
     m_planeSize = 0;
 }
@@ -621,8 +632,10 @@ void FrameBuffer::copyFrom(const FrameBuffer* source)
     m_planeSize = first.m_planeSize;
     m_pixels = first.m_pixels;
     m_ownedBlock = first.m_ownedBlock;
+    m_pooledBytes = first.m_pooledBytes;
     first.m_pixels = nullptr;
     first.m_ownedBlock = nullptr;
+    first.m_pooledBytes = 0;
     m_channelNames.swap(first.m_channelNames);
     copyMetaFrom(first);
     m_nextPlane = chain.release();

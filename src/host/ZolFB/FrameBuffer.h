@@ -304,7 +304,8 @@ class FrameBuffer
     size_t m_scanlineSize = 0;
     size_t m_planeSize = 0;
     unsigned char* m_pixels = nullptr;
-    unsigned char* m_ownedBlock = nullptr; // freed with std::free
+    unsigned char* m_ownedBlock = nullptr; // freed with std::free, or given back to the pixel pool
+    size_t m_pooledBytes = 0;              // size of a block from the pixel pool; 0 for adopted blocks
     StringVector m_channelNames;
     FrameBuffer* m_nextPlane = nullptr;
 

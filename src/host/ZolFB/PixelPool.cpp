@@ -1,0 +1,91 @@
+#include "PixelPool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace ZolFB {
+namespace PixelPool {
+
+namespace {
+
+// Smaller blocks come quickly enough from the heap.
+const size_t smallestKept = size_t(1) << 20;
+const size_t mostBlocks = 8;
+const size_t mostBytes = size_t(256) << 20;
+
+struct Kept
+{
+    void* block;
+    size_t bytes;
+};
+
+struct Pool
+{
+    std::mutex mutex;
+    std::vector<Kept> blocks;
+    size_t bytes = 0;
+
+    ~Pool()
+    {
+        for (const Kept& k : blocks) std::free(k.block);
+    }
+};
+
+Pool& pool()
+{
+    static Pool instance;
+    return instance;
+}
+
+// Under AddressSanitizer every block is fresh, so a use after free still shows.
+#if defined(__SANITIZE_ADDRESS__)
+const bool pooling = false;
+#else
+const bool pooling = true;
+#endif
+
+} // namespace
+
+void* acquire(size_t bytes)
+{
+    if (pooling && bytes >= smallestKept)
+    {
+        Pool& p = pool();
+        void* block = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            for (size_t i = 0; i < p.blocks.size(); ++i)
+                if (p.blocks[i].bytes == bytes)
+                {
+                    block = p.blocks[i].block;
+                    p.bytes -= bytes;
+                    p.blocks.erase(p.blocks.begin() + long(i));
+                    break;
+                }
+        }
+        if (block) return std::memset(block, 0, bytes);
+    }
+    return std::calloc(bytes, 1);
+}
+
+void release(void* block, size_t bytes)
+{
+    if (!block) return;
+    if (pooling && bytes >= smallestKept)
+    {
+        Pool& p = pool();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (p.blocks.size() < mostBlocks && p.bytes + bytes <= mostBytes)
+        {
+            p.blocks.push_back({block, bytes});
+            p.bytes += bytes;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+} // namespace PixelPool
+} // namespace ZolFB

@@ -1,0 +1,24 @@
+#ifndef ZOLFB_PIXELPOOL_H
+#define ZOLFB_PIXELPOOL_H
+
+#include <cstddef>
+
+namespace ZolFB {
+
+// Where frame buffers get the pixel memory they allocate themselves. Players
+// read frame after frame of one size: large blocks that are given back are kept
+// (a few, up to a byte limit) and handed out again zero-filled, which spares
+// the page faults of fresh memory on every frame. Blocks come from, and go back
+// to, the C heap, so any of them may also be released with std::free.
+namespace PixelPool {
+
+// Zero-filled memory of `bytes`, or null when there is none.
+void* acquire(size_t bytes);
+// Gives back a block of `bytes` that acquire() returned.
+void release(void* block, size_t bytes);
+
+} // namespace PixelPool
+
+} // namespace ZolFB
+
+#endif
