@@ -76,16 +76,6 @@ class FrameReadingTest : public MovieFFMpegFixture, public ::testing::WithParamI
         reader->open(path);
         return reader;
     }
-
-    std::unique_ptr<FB> picture(ZolMovie::MovieReader& reader, int frame)
-    {
-        ZolMovie::Movie::ReadRequest request;
-        request.frame = frame;
-        ZolMovie::Movie::FrameBufferVector buffers;
-        reader.imagesAtFrame(request, buffers);
-        EXPECT_EQ(buffers.size(), 1u);
-        return std::unique_ptr<FB>(buffers.empty() ? nullptr : buffers.front());
-    }
 };
 
 TEST_P(FrameReadingTest, EveryFrameInOrderAndShuffledEqualsTheToolsDecode)
@@ -110,7 +100,7 @@ TEST_P(FrameReadingTest, EveryFrameInOrderAndShuffledEqualsTheToolsDecode)
     for (const std::vector<int>* sequence : {&order, &shuffled})
         for (int i : *sequence)
         {
-            auto p = picture(*reader, reader->info().start + i);
+            auto p = pictureAt(*reader, reader->info().start + i);
             ASSERT_TRUE(p);
             EXPECT_EQ(p->dataType(), c.type);
             EXPECT_EQ(planeNames(p.get()), c.channels);

@@ -44,16 +44,6 @@ class JPEG2000TrackTest : public MovieFFMpegFixture
         }
         return makeMovie("htj2k.mov", "-framerate 24 -i img%d.j2c -c:v copy");
     }
-
-    std::unique_ptr<FB> picture(ZolMovie::MovieReader& reader, int frame)
-    {
-        ZolMovie::Movie::ReadRequest request;
-        request.frame = frame;
-        ZolMovie::Movie::FrameBufferVector buffers;
-        reader.imagesAtFrame(request, buffers);
-        EXPECT_EQ(buffers.size(), 1u);
-        return std::unique_ptr<FB>(buffers.empty() ? nullptr : buffers.front());
-    }
 };
 
 TEST_F(JPEG2000TrackTest, FramesDecodeToTheSourceSamplesWithTheDepthShift)
@@ -71,7 +61,7 @@ TEST_F(JPEG2000TrackTest, FramesDecodeToTheSourceSamplesWithTheDepthShift)
         ASSERT_EQ(reader->info().end - reader->info().start + 1, frames);
         for (int f : {1, 2, 3, 3, 1, 2})
         {
-            auto p = picture(*reader, reader->info().start + f - 1);
+            auto p = pictureAt(*reader, reader->info().start + f - 1);
             ASSERT_TRUE(p);
             ASSERT_EQ(p->dataType(), c.type);
             ASSERT_EQ(p->numChannels(), 1);
@@ -97,7 +87,7 @@ TEST_F(JPEG2000TrackTest, ASignedStreamIsRefused)
     reader->open(path);
     try
     {
-        picture(*reader, reader->info().start);
+        pictureAt(*reader, reader->info().start);
         FAIL() << "a signed stream was decoded";
     }
     catch (const ZolExc::Exception& e)

@@ -22,6 +22,16 @@ std::string MovieFFMpegFixture::makeMovie(const std::string& name, const std::st
     return path;
 }
 
+std::unique_ptr<ZolFB::FrameBuffer> MovieFFMpegFixture::pictureAt(ZolMovie::MovieReader& reader, int frame)
+{
+    ZolMovie::Movie::ReadRequest request;
+    request.frame = frame;
+    ZolMovie::Movie::FrameBufferVector buffers;
+    reader.imagesAtFrame(request, buffers);
+    EXPECT_EQ(buffers.size(), 1u);
+    return std::unique_ptr<ZolFB::FrameBuffer>(buffers.empty() ? nullptr : buffers.front());
+}
+
 ZolMovie::MovieInfo MovieFFMpegFixture::info(const std::string& path)
 {
     ZolMovie::MovieInfo description;

@@ -5,6 +5,7 @@
 #include <TempDir.h>
 #include <ZolMovie/MovieIO.h>
 #include <ZolMovie/MovieInfo.h>
+#include <ZolMovie/MovieReader.h>
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ class MovieFFMpegFixture : public ::testing::Test
     std::string file(const std::string& name) const { return m_dir.file(name); }
 
     ZolMovie::MovieInfo info(const std::string& path);
+    // The one picture `reader` gives for `frame` (null, with a failure, when not exactly one).
+    std::unique_ptr<ZolFB::FrameBuffer> pictureAt(ZolMovie::MovieReader& reader, int frame);
 
   private:
     ZolTest::TempDir m_dir;
