@@ -22,7 +22,7 @@ FrameBufferIO::StringPairVector encodeParameters()
         {"transfer", "Transfer function (LOG, DENSITY, REC709, USER, VIDEO, SMPTE274M, REC601-625, REC601-525, NTSC, "
                      "PAL, or number)"},
         {"colorimetric",
-         "Colorimetric specification (REC709, USER, VIDEO, SMPTE274M, REC601-625, REC601-525, NTSC, PAL, or number)"},
+         "Colorimetric standard (REC709, USER, VIDEO, SMPTE274M, REC601-625, REC601-525, NTSC, PAL, or number)"},
         {"creator", "ASCII string"},
         {"copyright", "ASCII string"},
         {"project", "ASCII string"},

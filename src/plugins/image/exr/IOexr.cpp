@@ -41,7 +41,7 @@ IOexr::IOexr(bool rgbaOnly, bool convertYRYBY, bool planar3channel, bool inherit
     addType("exr", "OpenEXR Image", exrCapabilities, compressions);
     addType("txr", "TXR OpenEXR Image", exrCapabilities, compressions);
     addType("openexr", "OpenEXR Image", exrCapabilities, compressions);
-    addType("aces", "Academy Color Encoding Specification Image", exrCapabilities, compressions);
+    addType("aces", "Academy Color Encoding System Image", exrCapabilities, compressions);
     addType("sxr", "Stereo/Multiview/Multipart OpenEXR Image", exrCapabilities, compressions);
 }
 
