@@ -20,7 +20,7 @@ std::string firstOrEmpty(const IOexr::StringVector& list)
     return list.empty() ? std::string() : list.front();
 }
 
-// Part 0's "defaultView" string, else its view, else nothing.
+// The first file part's "defaultView" string, else its view, else nothing.
 std::string multiPartDefaultView(const Imf::Header& header)
 {
     if (const auto* d = header.findTypedAttribute<Imf::StringAttribute>("defaultView")) return d->value();
