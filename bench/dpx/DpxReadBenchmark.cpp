@@ -18,7 +18,7 @@ const int width = 2048, height = 1556;
 
 ZolFB::IOdpx& reader()
 {
-    static ZolFB::IOdpx io(ZolFB::IOdpx::RGB16, false, ZolFB::StreamingFrameBufferIO::StandardIO, 61440, 16);
+    static ZolFB::IOdpx io(ZolFB::RGB16, false, ZolFB::StreamingFrameBufferIO::StandardIO, 61440, 16);
     return io;
 }
 

@@ -89,7 +89,7 @@ void IOcin::getImageInfo(const std::string& path, FBInfo& info) const
 
     info.width = int(header.image.channel[0].pixelsPerLine);
     info.height = int(header.image.channel[0].linesPerImage);
-    switch (m_format)
+    switch (m_storageFormat)
     {
     case RGB10_A2:
         info.numChannels = 1;
@@ -134,7 +134,7 @@ void IOcin::readImage(ZolUtil::FileStream& stream, FrameBuffer& fb, const std::s
     const unsigned char* data = static_cast<const unsigned char*>(stream.data()) + header.file.imageOffset;
     const int width = int(header.image.channel[0].pixelsPerLine);
     const int height = int(header.image.channel[0].linesPerImage);
-    switch (m_format)
+    switch (m_storageFormat)
     {
     case RGB16: Read10Bit::readRGB16(path, data, fb, width, height, available, true); break;
     case RGBA8: Read10Bit::readRGBA8(path, data, fb, width, height, available, false, true); break;

@@ -109,11 +109,11 @@ FrameBuffer::DataType descriptionType(IOdpx::StorageFormat format)
 {
     switch (format)
     {
-    case IOdpx::RGB16:
-    case IOdpx::RGBA16:
-    case IOdpx::RGB16_PLANAR: return FrameBuffer::USHORT;
-    case IOdpx::RGB10_A2: return FrameBuffer::PACKED_R10_G10_B10_X2;
-    case IOdpx::A2_BGR10: return FrameBuffer::PACKED_X2_B10_G10_R10;
+    case RGB16:
+    case RGBA16:
+    case RGB16_PLANAR: return FrameBuffer::USHORT;
+    case RGB10_A2: return FrameBuffer::PACKED_R10_G10_B10_X2;
+    case A2_BGR10: return FrameBuffer::PACKED_X2_B10_G10_R10;
     default: return FrameBuffer::UCHAR;
     }
 }
@@ -154,7 +154,7 @@ void IOdpx::getImageInfo(const std::string& path, FBInfo& info) const
 
     if (kind == FileKind::Cineon)
     {
-        const IOcin cineon(IOcin::StorageFormat(int(m_storageFormat)), m_useChromaticities, ioMethod(), ioSize(),
+        const IOcin cineon(m_storageFormat, m_useChromaticities, ioMethod(), ioSize(),
                            ioMaxAsync());
         cineon.getImageInfo(path, info);
         return;
@@ -209,7 +209,7 @@ void IOdpx::readImages(FrameBufferVector& buffers, const std::string& path, cons
     }
     if (kind == FileKind::Cineon)
     {
-        const IOcin cineon(IOcin::StorageFormat(int(m_storageFormat)), m_useChromaticities, ioMethod(), ioSize(),
+        const IOcin cineon(m_storageFormat, m_useChromaticities, ioMethod(), ioSize(),
                            ioMaxAsync());
         buffers.push_back(new FrameBuffer);
         FrameBuffer& fb = *buffers.back();

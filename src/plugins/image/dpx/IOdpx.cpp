@@ -1,19 +1,8 @@
 #include "IOdpx.h"
 
-#include <StorageFormatName.h>
-
 namespace ZolFB {
 
 namespace {
-
-const char* const chromaticityAttribute = "useChromaticies";
-const char* const formatAttribute = "format";
-
-IOdpx::StorageFormat formatFromName(const std::string& name)
-{
-    const int value = storageFormatValue(name, true);
-    return IOdpx::StorageFormat(value < 0 ? IOdpx::RGB8 : value);
-}
 
 // The writer parameters offered to the host, in the order of its user interface.
 FrameBufferIO::StringPairVector encodeParameters()
@@ -78,16 +67,14 @@ FrameBufferIO::StringPairVector encodeParameters()
 } // namespace
 
 IOdpx::IOdpx(StorageFormat format, bool useChromaticities, IOType ioMethod, size_t ioSize, int ioMaxAsync)
-    : StreamingFrameBufferIO("IOdpx", "m5", ioMethod, ioSize, ioMaxAsync),
-      m_useChromaticities(useChromaticities),
-      m_storageFormat(format)
+    : FilmScanIO("IOdpx", "m5", format, useChromaticities, ioMethod, ioSize, ioMaxAsync)
 {
     init();
 }
 
 IOdpx::IOdpx(const std::string& formatName, bool useChromaticities, IOType ioMethod, size_t ioSize,
              int ioMaxAsync)
-    : IOdpx(formatFromName(formatName), useChromaticities, ioMethod, ioSize, ioMaxAsync)
+    : IOdpx(storageFormatFromName(formatName), useChromaticities, ioMethod, ioSize, ioMaxAsync)
 {
 }
 
@@ -100,35 +87,5 @@ void IOdpx::init()
 }
 
 std::string IOdpx::about() const { return "DPX (Plimb)"; }
-
-bool IOdpx::getBoolAttribute(const std::string& name) const
-{
-    if (name == chromaticityAttribute) return m_useChromaticities;
-    return StreamingFrameBufferIO::getBoolAttribute(name);
-}
-
-void IOdpx::setBoolAttribute(const std::string& name, bool value)
-{
-    if (name == chromaticityAttribute) m_useChromaticities = value;
-    StreamingFrameBufferIO::setBoolAttribute(name, value);
-}
-
-std::string IOdpx::getStringAttribute(const std::string& name) const
-{
-    if (name == formatAttribute)
-        if (const char* formatName = storageFormatName(m_storageFormat)) return formatName;
-    return StreamingFrameBufferIO::getStringAttribute(name);
-}
-
-void IOdpx::setStringAttribute(const std::string& name, const std::string& value)
-{
-    if (name != formatAttribute)
-    {
-        StreamingFrameBufferIO::setStringAttribute(name, value);
-        return;
-    }
-    const int format = storageFormatValue(value, false);
-    if (format >= 0) m_storageFormat = StorageFormat(format);
-}
 
 } // namespace ZolFB

@@ -1,4 +1,4 @@
-#include "StorageFormatName.h"
+#include "StorageFormat.h"
 
 namespace ZolFB {
 
@@ -13,6 +13,12 @@ int storageFormatValue(const std::string& name, bool acceptRGB10)
     for (int i = 0; i < 8; ++i)
         if (name == names[i]) return i;
     return acceptRGB10 && name == "RGB10" ? 4 : -1;
+}
+
+StorageFormat storageFormatFromName(const std::string& name)
+{
+    const int value = storageFormatValue(name, true);
+    return StorageFormat(value < 0 ? RGB8 : value);
 }
 
 } // namespace ZolFB
