@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace ZolMovie {
 
@@ -182,8 +183,18 @@ size_t ReformattingMovie::audioFillBuffer(const AudioReadRequest& request, ZolAu
     buffer.zero();
     if (source.size() == 0 || source.numChannels() == 0) return samples;
 
+    // Per output channel, every input channel that feeds it and its weight.
     ZolAudio::ChannelsMap map;
     ZolAudio::initChannelsMap(source.channels(), outChannels, map);
+    std::vector<std::vector<ZolAudio::ChannelWeight>> feeds(outChannels.size());
+    for (size_t c = 0; c < outChannels.size(); ++c)
+    {
+        auto found = map.find(outChannels[c]);
+        if (found == map.end()) continue;
+        feeds[c] = found->second.direct;
+        feeds[c].insert(feeds[c].end(), found->second.mixed.begin(), found->second.mixed.end());
+    }
+
     const float* in0 = source.pointer();
     const size_t inChannels = source.numChannels();
     float* out = buffer.pointer();
@@ -196,16 +207,13 @@ size_t ReformattingMovie::audioFillBuffer(const AudioReadRequest& request, ZolAu
         const float t = float(position - double(a));
         for (size_t c = 0; c < outChannels.size(); ++c)
         {
-            auto found = map.find(outChannels[c]);
-            if (found == map.end()) continue;
             float value = 0.0f;
-            for (const auto* list : {&found->second.direct, &found->second.mixed})
-                for (const ZolAudio::ChannelWeight& w : *list)
-                {
-                    const float va = in0[a * inChannels + w.input];
-                    const float vb = in0[b * inChannels + w.input];
-                    value += w.weight * (va + (vb - va) * t);
-                }
+            for (const ZolAudio::ChannelWeight& w : feeds[c])
+            {
+                const float va = in0[a * inChannels + w.input];
+                const float vb = in0[b * inChannels + w.input];
+                value += w.weight * (va + (vb - va) * t);
+            }
             out[i * outChannels.size() + c] = value;
         }
     }

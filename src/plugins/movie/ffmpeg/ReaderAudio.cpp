@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <vector>
 
 namespace ZolMovie {
 
@@ -228,6 +229,13 @@ int MovieFFMpegReader::translateAVAudio(AudioTrack* track, double maximum, int o
     };
 
     const AudioChannelMap& map = *audioChannelMap;
+    // Each output channel's mix, looked up once per call rather than per sample.
+    std::vector<const ZolAudio::ChannelMixState*> mixes;
+    for (ZolAudio::Channels channel : map.channels)
+    {
+        const auto entry = map.mix.find(channel);
+        mixes.push_back(entry == map.mix.end() ? nullptr : &entry->second);
+    }
     float* out = track->fillOutput;
     for (int64_t i = 0; i < k; ++i)
     {
@@ -236,15 +244,14 @@ int MovieFFMpegReader::translateAVAudio(AudioTrack* track, double maximum, int o
             for (int j = 0; j < map.channelCount; ++j) *out++ = j < inputs ? sample(i, j) : 0.0f;
             continue;
         }
-        for (ZolAudio::Channels channel : map.channels)
+        for (const ZolAudio::ChannelMixState* mix : mixes)
         {
             float sum = 0.0f;
-            const auto entry = map.mix.find(channel);
-            if (entry != map.mix.end())
+            if (mix)
             {
-                for (const ZolAudio::ChannelWeight& w : entry->second.direct)
+                for (const ZolAudio::ChannelWeight& w : mix->direct)
                     if (w.input >= 0 && w.input < inputs) sum = std::fma(w.weight, sample(i, w.input), sum);
-                for (const ZolAudio::ChannelWeight& w : entry->second.mixed)
+                for (const ZolAudio::ChannelWeight& w : mix->mixed)
                     if (w.input >= 0 && w.input < inputs) sum = std::fma(w.weight, sample(i, w.input), sum);
             }
             *out++ = sum;
