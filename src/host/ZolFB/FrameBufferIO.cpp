@@ -39,13 +39,6 @@ class ForwardGuard
     const FrameBufferIO* m_previous = nullptr;
 };
 
-template <typename T>
-T storedValue(const std::map<std::string, T>& values, const std::string& name)
-{
-    auto it = values.find(name);
-    return it == values.end() ? T() : it->second;
-}
-
 } // namespace
 
 FrameBufferIO::FrameBufferIO(const std::string& identifier, const std::string& sortKey)
@@ -146,42 +139,42 @@ void FrameBufferIO::getImageInfo(const std::string& path, FBInfo&) const
 
 bool FrameBufferIO::getBoolAttribute(const std::string& name) const
 {
-    return storedValue(m_bools, name);
+    return m_values.get<bool>(name);
 }
 
 void FrameBufferIO::setBoolAttribute(const std::string& name, bool value)
 {
-    m_bools[name] = value;
+    m_values.set<bool>(name, value);
 }
 
 int FrameBufferIO::getIntAttribute(const std::string& name) const
 {
-    return storedValue(m_ints, name);
+    return m_values.get<int>(name);
 }
 
 void FrameBufferIO::setIntAttribute(const std::string& name, int value)
 {
-    m_ints[name] = value;
+    m_values.set<int>(name, value);
 }
 
 std::string FrameBufferIO::getStringAttribute(const std::string& name) const
 {
-    return storedValue(m_strings, name);
+    return m_values.get<std::string>(name);
 }
 
 void FrameBufferIO::setStringAttribute(const std::string& name, const std::string& value)
 {
-    m_strings[name] = value;
+    m_values.set<std::string>(name, value);
 }
 
 double FrameBufferIO::getDoubleAttribute(const std::string& name) const
 {
-    return storedValue(m_doubles, name);
+    return m_values.get<double>(name);
 }
 
 void FrameBufferIO::setDoubleAttribute(const std::string& name, double value) const
 {
-    m_doubles[name] = value;
+    m_values.set<double>(name, value);
 }
 
 } // namespace ZolFB

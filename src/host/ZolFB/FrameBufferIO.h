@@ -3,7 +3,7 @@
 
 #include <ZolFB/FBInfo.h>
 #include <ZolFB/FrameBuffer.h>
-#include <map>
+#include <ZolUtil/NamedValues.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,10 +109,8 @@ class FrameBufferIO
     std::string m_identifier;
     std::string m_sortKey;
     FileTypes m_fileTypes;
-    std::map<std::string, bool> m_bools;
-    std::map<std::string, int> m_ints;
-    std::map<std::string, std::string> m_strings;
-    mutable std::map<std::string, double> m_doubles;
+    // Mutable: the host's setDoubleAttribute is const.
+    mutable ZolUtil::NamedValues m_values;
 };
 
 } // namespace ZolFB

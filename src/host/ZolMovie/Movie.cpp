@@ -4,17 +4,6 @@
 
 namespace ZolMovie {
 
-namespace {
-
-template <typename Map>
-typename Map::mapped_type lookup(const Map& map, const std::string& name)
-{
-    auto i = map.find(name);
-    return i == map.end() ? typename Map::mapped_type() : i->second;
-}
-
-} // namespace
-
 Movie::~Movie() = default;
 
 bool Movie::hasAudio() const { return m_info.audio; }
@@ -42,13 +31,13 @@ void Movie::flush() {}
 Movie* Movie::clone() const { return nullptr; }
 void Movie::invalidateFileSystemInfo() {}
 
-bool Movie::getBoolAttribute(const std::string& name) const { return lookup(m_bools, name); }
-void Movie::setBoolAttribute(const std::string& name, bool value) { m_bools[name] = value; }
-int Movie::getIntAttribute(const std::string& name) const { return lookup(m_ints, name); }
-void Movie::setIntAttribute(const std::string& name, int value) { m_ints[name] = value; }
-std::string Movie::getStringAttribute(const std::string& name) const { return lookup(m_strings, name); }
-void Movie::setStringAttribute(const std::string& name, const std::string& value) { m_strings[name] = value; }
-double Movie::getDoubleAttribute(const std::string& name) const { return lookup(m_doubles, name); }
-void Movie::setDoubleAttribute(const std::string& name, double value) { m_doubles[name] = value; }
+bool Movie::getBoolAttribute(const std::string& name) const { return m_values.get<bool>(name); }
+void Movie::setBoolAttribute(const std::string& name, bool value) { m_values.set<bool>(name, value); }
+int Movie::getIntAttribute(const std::string& name) const { return m_values.get<int>(name); }
+void Movie::setIntAttribute(const std::string& name, int value) { m_values.set<int>(name, value); }
+std::string Movie::getStringAttribute(const std::string& name) const { return m_values.get<std::string>(name); }
+void Movie::setStringAttribute(const std::string& name, const std::string& value) { m_values.set<std::string>(name, value); }
+double Movie::getDoubleAttribute(const std::string& name) const { return m_values.get<double>(name); }
+void Movie::setDoubleAttribute(const std::string& name, double value) { m_values.set<double>(name, value); }
 
 } // namespace ZolMovie

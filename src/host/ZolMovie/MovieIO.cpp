@@ -25,24 +25,6 @@ MovieReader* MovieIO::movieReader() const { return nullptr; }
 MovieWriter* MovieIO::movieWriter() const { return nullptr; }
 void MovieIO::getMovieInfo(const std::string&, MovieInfo&) const {}
 
-int MovieIO::getIntAttribute(const std::string& name) const
-{
-    auto i = m_ints.find(name);
-    return i == m_ints.end() ? 0 : i->second;
-}
-
-std::string MovieIO::getStringAttribute(const std::string& name) const
-{
-    auto i = m_strings.find(name);
-    return i == m_strings.end() ? std::string() : i->second;
-}
-
-double MovieIO::getDoubleAttribute(const std::string& name) const
-{
-    auto i = m_doubles.find(name);
-    return i == m_doubles.end() ? 0.0 : i->second;
-}
-
 void MovieIO::addType(const std::string& extension, unsigned int capabilities)
 {
     addType(extension, extension, capabilities, {}, {}, {}, {});

@@ -4,7 +4,7 @@
 #include <ZolAudio/Audio.h>
 #include <ZolFB/FrameBuffer.h>
 #include <ZolMovie/MovieInfo.h>
-#include <map>
+#include <ZolUtil/NamedValues.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,10 +98,7 @@ class Movie
     AudioConfiguration m_audioConfiguration;
 
   private:
-    std::map<std::string, bool> m_bools;
-    std::map<std::string, int> m_ints;
-    std::map<std::string, std::string> m_strings;
-    std::map<std::string, double> m_doubles;
+    ZolUtil::NamedValues m_values;
 };
 
 } // namespace ZolMovie

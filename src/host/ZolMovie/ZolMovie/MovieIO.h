@@ -2,7 +2,7 @@
 #define ZOLMOVIE_MOVIEIO_H
 
 #include <ZolMovie/MovieInfo.h>
-#include <map>
+#include <ZolUtil/NamedValues.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,12 +72,12 @@ class MovieIO
     // Base: nothing.
     virtual void getMovieInfo(const std::string& path, MovieInfo& info) const;
 
-    void setIntAttribute(const std::string& name, int value) { m_ints[name] = value; }
-    int getIntAttribute(const std::string& name) const;
-    void setStringAttribute(const std::string& name, const std::string& value) { m_strings[name] = value; }
-    std::string getStringAttribute(const std::string& name) const;
-    void setDoubleAttribute(const std::string& name, double value) { m_doubles[name] = value; }
-    double getDoubleAttribute(const std::string& name) const;
+    void setIntAttribute(const std::string& name, int value) { m_values.set(name, value); }
+    int getIntAttribute(const std::string& name) const { return m_values.get<int>(name); }
+    void setStringAttribute(const std::string& name, const std::string& value) { m_values.set(name, value); }
+    std::string getStringAttribute(const std::string& name) const { return m_values.get<std::string>(name); }
+    void setDoubleAttribute(const std::string& name, double value) { m_values.set(name, value); }
+    double getDoubleAttribute(const std::string& name) const { return m_values.get<double>(name); }
 
     void addType(const std::string& extension, unsigned int capabilities);
     void addType(const std::string& extension, const std::string& description, unsigned int capabilities,
@@ -91,9 +91,7 @@ class MovieIO
     std::string m_sortKey;
     std::string m_pluginPath;
     MovieTypeInfos m_types;
-    std::map<std::string, int> m_ints;
-    std::map<std::string, std::string> m_strings;
-    std::map<std::string, double> m_doubles;
+    ZolUtil::NamedValues m_values;
 };
 
 } // namespace ZolMovie
