@@ -111,6 +111,7 @@ long residentKiB()
 void BM_SequentialPlayback(benchmark::State& state, const std::string& kind)
 {
     const std::string& path = movie(kind);
+    plugin(); // loaded before the clock starts
     const size_t cached = size_t(state.range(0));
     for (auto _ : state)
     {

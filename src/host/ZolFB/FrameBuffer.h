@@ -86,7 +86,7 @@ class FrameBuffer
 
     // Shapes this plane as one interleaved plane (chained planes are kept when
     // `keepPlanes`, deleted otherwise; attributes and metadata are kept).
-    // pixels: null = allocate (zero-filled) and own; given = use them, and with
+    // pixels: null = allocate (contents undefined) and own; given = use them, and with
     //   `ownsPixels` free `block` (or `pixels` when `block` is null) with
     //   std::free when the buffer no longer needs them.
     // Throws ZolFB::Exception for negative sizes, an unknown data type or a

@@ -39,12 +39,16 @@ Pool& pool()
     return instance;
 }
 
-// Under AddressSanitizer every block is fresh, so a use after free still shows.
+// Under AddressSanitizer every block is fresh, so a use after free still shows,
+// and filled with a pattern no test image is made of.
 #if defined(__SANITIZE_ADDRESS__)
 const bool pooling = false;
+const bool filling = true;
 #else
 const bool pooling = true;
+const bool filling = false;
 #endif
+const int fillByte = 0xA5;
 
 } // namespace
 
@@ -65,9 +69,10 @@ void* acquire(size_t bytes)
                     break;
                 }
         }
-        if (block) return std::memset(block, 0, bytes);
+        if (block) return block;
     }
-    return std::calloc(bytes, 1);
+    void* block = std::malloc(bytes);
+    return filling && block ? std::memset(block, fillByte, bytes) : block;
 }
 
 void release(void* block, size_t bytes)

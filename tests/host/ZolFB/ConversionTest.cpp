@@ -142,6 +142,7 @@ TEST(Operations, FlipAndFlopEveryPlane)
     // Bits and 4:2:2 pairs mirror exactly.
     FB bits(10, 1, 1, FB::BIT);
     bits.pixels()[0] = 0xC0; // pixels 0 and 1 set
+    bits.pixels()[1] = 0x00;
     flop(&bits);
     EXPECT_EQ(bits.pixels()[0], 0x00);
     EXPECT_EQ(bits.pixels()[1], 0xC0); // pixels 8 and 9

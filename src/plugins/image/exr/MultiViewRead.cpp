@@ -39,8 +39,7 @@ void readThroughRgba(ExrPixelReader& reader, FrameBuffer& fb, const std::string&
     const int width = w.width();
     const bool direct = fb.numChannels() == 4;
     std::vector<Imf::Rgba> rows(direct ? 0 : size_t(width) * size_t(w.height()));
-    try
-    {
+    const auto read = [&] {
         Imf::RgbaInputFile input(fileName.c_str(), Imf::globalThreadCount());
         if (!layerName.empty()) input.setLayerName(layerName);
         Imf::Rgba* pixels = direct ? fb.pixels<Imf::Rgba>() : rows.data();
@@ -49,10 +48,26 @@ void readThroughRgba(ExrPixelReader& reader, FrameBuffer& fb, const std::string&
                                                                        -w.read.min.x, sizeof(Imf::Rgba))),
                              1, yStride);
         input.readPixels(w.data.min.y, w.data.max.y);
+    };
+    try
+    {
+        read();
         fb.newAttribute<std::string>("IOexr/Comment", "Read as RGBA");
     }
     catch (const std::exception&)
     {
+        // Rows the file could not give are black (the row block starts zeroed).
+        if (direct)
+        {
+            reader.clearBuffer();
+            try
+            {
+                read();
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
         reader.markIncomplete(fileName, true);
     }
     if (direct) return;

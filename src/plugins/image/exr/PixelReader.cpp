@@ -193,9 +193,7 @@ void ExrPixelReader::setReadWindowAttribute()
 void ExrPixelReader::prepareBuffer()
 {
     const ExrReadWindows& w = m_windows;
-    if (!sameBox(w.read, w.data))
-        for (FrameBuffer* p = m_working; p; p = p->nextPlane())
-            if (p->pixels()) std::memset(p->pixels(), 0, p->planeSize());
+    if (!sameBox(w.read, w.data)) clearBuffer();
     if (!sameBox(w.read, w.reference))
     {
         const Imath::V2i size = uncropSize(w.reference);
@@ -214,29 +212,53 @@ void ExrPixelReader::addSlice(int part, const std::string& channel, Imf::PixelTy
     m_slices[part].push_back({channel, type, &plane, component, std::max(1, xSampling), std::max(1, ySampling)});
 }
 
+void ExrPixelReader::clearBuffer()
+{
+    for (FrameBuffer* p = m_working; p; p = p->nextPlane())
+        if (p->pixels()) std::memset(p->pixels(), 0, p->planeSize());
+}
+
 void ExrPixelReader::readParts(const std::string& fileName)
+{
+    if (readEachPart(m_file)) return;
+    // New pixel memory holds no defined value: what the file could not give
+    // is made black by clearing the buffer and reading again, through a fresh
+    // handle (the failed one may keep its failure), what it can give.
+    clearBuffer();
+    try
+    {
+        const Imf::MultiPartInputFile again(fileName.c_str());
+        readEachPart(again);
+    }
+    catch (const std::exception&)
+    {
+    }
+    markIncomplete(fileName, false);
+}
+
+bool ExrPixelReader::readEachPart(const Imf::MultiPartInputFile& file)
 {
     bool failed = false;
     for (const auto& [part, slices] : m_slices)
     {
         try
         {
-            readPart(part, slices);
+            readPart(file, part, slices);
         }
         catch (...)
         {
             failed = true;
         }
     }
-    if (failed) markIncomplete(fileName, false);
+    return !failed;
 }
 
 // Reads the rows of the part's data window that lie in the read window. A
 // slice whose columns would land outside its plane (a part wider than the read
 // window) is read through a scratch row block and clipped while copied.
-void ExrPixelReader::readPart(int part, const std::vector<PlannedSlice>& slices)
+void ExrPixelReader::readPart(const Imf::MultiPartInputFile& file, int part, const std::vector<PlannedSlice>& slices)
 {
-    const Imath::Box2i partWindow = m_file.header(part).dataWindow();
+    const Imath::Box2i partWindow = file.header(part).dataWindow();
     const Imath::Box2i& R = m_windows.read;
     const int y0 = std::max(partWindow.min.y, R.min.y);
     const int y1 = std::min(partWindow.max.y, R.max.y);
@@ -281,7 +303,7 @@ void ExrPixelReader::readPart(int part, const std::vector<PlannedSlice>& slices)
     }
 
     // The library's part reader takes the file by non-const reference; it only reads it.
-    Imf::InputPart input(const_cast<Imf::MultiPartInputFile&>(m_file), part);
+    Imf::InputPart input(const_cast<Imf::MultiPartInputFile&>(file), part);
     input.setFrameBuffer(frameBuffer);
     std::exception_ptr failure;
     try

@@ -63,8 +63,11 @@ class ExrPixelReader
     // the channel's sampling.
     void addSlice(int part, const std::string& channel, Imf::PixelType type, FrameBuffer& plane, int component,
                   int xSampling, int ySampling);
-    // Reads every part that got a slice; a failed part makes the image partial.
+    // Reads every part that got a slice; a failed part makes the image partial,
+    // with zeros wherever the file gave no pixels.
     void readParts(const std::string& fileName);
+    // Every byte of every plane of the working buffer set to zero.
+    void clearBuffer();
     // The warning line and "PartialImage" (float, or double for the RGBA interface).
     void markIncomplete(const std::string& fileName, bool asDouble);
     // With a temporary buffer: crops it into the caller's buffer.
@@ -81,7 +84,9 @@ class ExrPixelReader
         int ySampling;
     };
 
-    void readPart(int part, const std::vector<PlannedSlice>& slices);
+    void readPart(const Imf::MultiPartInputFile& file, int part, const std::vector<PlannedSlice>& slices);
+    // False when any part failed.
+    bool readEachPart(const Imf::MultiPartInputFile& file);
 
     const Imf::MultiPartInputFile& m_file;
     ExrReadWindows m_windows;

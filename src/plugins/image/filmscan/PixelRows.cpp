@@ -3,6 +3,12 @@
 namespace ZolFB {
 namespace PixelRows {
 
+void clearPlanes(FrameBuffer& fb)
+{
+    for (FrameBuffer* plane = &fb; plane; plane = plane->nextPlane())
+        if (plane->pixels() && plane->planeSize()) std::memset(plane->pixels(), 0, plane->planeSize());
+}
+
 void rgbPlanes(FrameBuffer& fb, int width, int height, FrameBuffer::DataType type)
 {
     fb.restructurePlanar(width, height, FrameBuffer::StringVector{"R", "G", "B"}, type, FrameBuffer::TOPLEFT);
@@ -26,6 +32,7 @@ void copyInterleaved(const unsigned char* data, FrameBuffer& fb, int width, int 
         }
         return;
     }
+    clearIfShort(fb, bytes, rowBytes * size_t(height));
     const int rows = completeRows(bytes, rowBytes, height);
     for (int y = 0; y < rows; ++y)
     {
@@ -68,6 +75,7 @@ void splitShortsToPlanes(const unsigned char* data, FrameBuffer& fb, int width, 
                          FrameBuffer::DataType type, bool swap)
 {
     rgbPlanes(fb, width, height, type);
+    clearIfShort(fb, bytes, size_t(width) * 6 * size_t(height));
     const int rows = completeRows(bytes, size_t(width) * 6, height);
     if (type == FrameBuffer::USHORT)
         splitRows<uint16_t>(data, fb, width, rows, swap, [](uint16_t s) { return s; });

@@ -20,6 +20,18 @@ inline int completeRows(size_t bytes, size_t rowBytes, int height)
     return int(std::min<size_t>(size_t(height), bytes / rowBytes));
 }
 
+// Sets every byte of every plane to zero. Frame buffers come with undefined
+// pixels: a reader whose data ends early clears the buffer before it reads, so
+// what the data does not reach is black.
+void clearPlanes(FrameBuffer& fb);
+
+// Clears the buffer when the data (`bytes`, 0: no limit) is shorter than the
+// `needed` bytes of a whole image.
+inline void clearIfShort(FrameBuffer& fb, size_t bytes, size_t needed)
+{
+    if (bytes != 0 && bytes < needed) clearPlanes(fb);
+}
+
 // True when word `index` (4 bytes each) lies wholly within `bytes` (0: no limit).
 inline bool wordWithin(size_t bytes, size_t index) { return bytes == 0 || (index + 1) * 4 <= bytes; }
 

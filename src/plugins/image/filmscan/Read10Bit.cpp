@@ -36,6 +36,7 @@ void eachPixel(const unsigned char* data, FrameBuffer& fb, int width, int height
                Store store)
 {
     const size_t rowBytes = size_t(width) * 4;
+    clearIfShort(fb, bytes, rowBytes * size_t(height));
     const int rows = completeRows(bytes, rowBytes, height);
     for (int y = 0; y < rows; ++y)
     {
@@ -70,6 +71,7 @@ void readPlanes(const unsigned char* data, FrameBuffer& fb, int width, int heigh
     FrameBuffer* g = fb.nextPlane();
     FrameBuffer* b = g->nextPlane();
     const size_t rowBytes = size_t(width) * 4;
+    clearIfShort(fb, bytes, rowBytes * size_t(height));
     const int rows = completeRows(bytes, rowBytes, height);
     for (int y = 0; y < rows; ++y)
     {
@@ -114,6 +116,7 @@ void readRGBA(const std::string& file, const unsigned char* data, FrameBuffer& f
         return;
     }
     const RGBALayout layout = rgbaLayout(width, height, bytes);
+    clearIfShort(fb, bytes, rgbaLayoutBytes(layout, width, height));
     const size_t perRow = size_t(width) * 4;
     const size_t remainder = perRow % 3;
     if (layout == RGBALayout::Truncated) reportNonstandardLayout(file, "Reading as a truncated scanline file");
@@ -147,6 +150,8 @@ void readRGBA(const std::string& file, const unsigned char* data, FrameBuffer& f
             }
             out[c] = convert(sample(w, k++));
         }
+        // The truncated layout has no word for the row's last samples.
+        std::fill(out + converted, out + perRow, Out(0));
     }
 }
 
@@ -228,7 +233,11 @@ void readRGB10_A2(const std::string&, const unsigned char* data, FrameBuffer& fb
     unsigned char* shared = share ? const_cast<unsigned char*>(data) : nullptr;
     fb.restructure(width, height, 0, 1, FrameBuffer::PACKED_R10_G10_B10_X2, shared, nullptr, FrameBuffer::TOPLEFT,
                    true, 0, 0, share ? block : nullptr, false);
-    if (!share && fb.planeSize() > 0) std::memcpy(fb.pixels(), data, std::min(bytes, fb.planeSize()));
+    if (!share && fb.planeSize() > 0)
+    {
+        clearIfShort(fb, bytes, fb.planeSize());
+        std::memcpy(fb.pixels(), data, std::min(bytes, fb.planeSize()));
+    }
     if (swap)
     {
         uint32_t* words = fb.pixels<uint32_t>();
@@ -244,7 +253,7 @@ void readA2_BGR10(const std::string&, const unsigned char* data, FrameBuffer& fb
                    true, 0, 0, nullptr, false);
     eachPixel<uint32_t>(data, fb, width, height, bytes, swap,
                         [](uint32_t* out, int x, unsigned r, unsigned g, unsigned b) {
-                            out[x] = (out[x] & 0xC0000000u) | r | (g << 10) | (b << 20);
+                            out[x] = r | (g << 10) | (b << 20);
                         });
 }
 
@@ -257,6 +266,9 @@ void readYCrYCb8_422_PLANAR(const std::string&, const unsigned char* data, Frame
     FrameBuffer* uPlane = fb.nextPlane();
     FrameBuffer* vPlane = uPlane->nextPlane();
     const int chromaWidth = uPlane->width();
+    // A row takes at most two samples a pixel, one more for the carried phase,
+    // and a partly used last word.
+    clearIfShort(fb, bytes, (ceilDiv(size_t(width) * 2 + 1, 3) + 1) * 4 * size_t(height));
     size_t word = 0;
     int phase = 0; // 0 Cb, 1 Y, 2 Cr, 3 Y; carried from row to row
     for (int y = 0; y < height; ++y)

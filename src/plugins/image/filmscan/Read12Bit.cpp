@@ -37,7 +37,9 @@ void readNoPaddingRGB16(const std::string&, const unsigned char* data, FrameBuff
                            fb.nextPlane()->nextPlane()->pixels<uint16_t>()};
     // Two samples fill three bytes: the first takes byte 0 and the low nibble
     // of byte 1, the second the high nibble of byte 1 and byte 2.
-    const size_t samples = std::min(size_t(width) * size_t(height) * 3, bytes * 2 / 3);
+    const size_t wanted = size_t(width) * size_t(height) * 3;
+    const size_t samples = std::min(wanted, bytes * 2 / 3);
+    if (samples < wanted) clearPlanes(fb);
     for (size_t k = 0; k < samples; ++k)
     {
         const size_t at = k / 2 * 3;

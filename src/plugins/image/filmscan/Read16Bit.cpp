@@ -19,8 +19,11 @@ void readRGBA16(const std::string&, const unsigned char* data, FrameBuffer& fb, 
     if (fill)
         copyInterleaved(data, fb, width, height, bytes, 4, FrameBuffer::USHORT, swap, share, block);
     else
+    {
         fb.restructure(width, height, 0, 4, FrameBuffer::USHORT, nullptr, nullptr, FrameBuffer::TOPLEFT, true, 0,
                        0, nullptr, false);
+        clearPlanes(fb);
+    }
 }
 
 void readRGB16_PLANAR(const std::string&, const unsigned char* data, FrameBuffer& fb, int width, int height,

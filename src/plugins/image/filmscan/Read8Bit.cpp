@@ -26,6 +26,7 @@ void readRGB8_PLANAR(const std::string&, const unsigned char* data, FrameBuffer&
     FrameBuffer* g = fb.nextPlane();
     FrameBuffer* b = g->nextPlane();
     const size_t rowBytes = size_t(width) * 3;
+    clearIfShort(fb, bytes, rowBytes * size_t(height));
     const int rows = completeRows(bytes, rowBytes, height);
     for (int y = 0; y < rows; ++y)
     {

@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -28,6 +32,24 @@ bool plainPlanar(const AVPixFmtDescriptor* d)
     for (int c = 0; c < d->nb_components; ++c)
         if (d->comp[c].plane != c || d->comp[c].shift != 0 || d->comp[c].step != 2) return false;
     return true;
+}
+
+// One row: out[x] = in[x] << up. Whole pictures do not fit in the cache, so
+// the output goes straight to memory (streaming stores) instead of first being
+// read into the cache only to be overwritten.
+void widenRow(const uint16_t* in, uint16_t* out, int width, int up)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x < width && reinterpret_cast<uintptr_t>(out + x) % 16; ++x) out[x] = uint16_t(in[x] << up);
+    const __m128i count = _mm_cvtsi32_si128(up);
+    for (; x + 8 <= width; x += 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_sll_epi16(v, count));
+    }
+#endif
+    for (; x < width; ++x) out[x] = uint16_t(in[x] << up);
 }
 
 struct Plane
@@ -71,10 +93,13 @@ bool widenPlanes(const AVFrame* source, AVFrame* target, int width, int height)
                                                                    ptrdiff_t(r) * source->linesize[p.component]);
                 auto* out = reinterpret_cast<uint16_t*>(target->data[p.component] +
                                                         ptrdiff_t(r) * target->linesize[p.component]);
-                for (int x = 0; x < p.width; ++x) out[x] = uint16_t(in[x] << up);
+                widenRow(in, out, p.width, up);
             }
             start += p.height;
         }
+#if defined(__SSE2__)
+        _mm_sfence(); // streaming stores are seen by others only after a fence
+#endif
     };
     const int parts = int64_t(rows) * width >= minimumSamplesToShare ? sharingThreads : 1;
     std::vector<std::thread> helpers;

@@ -248,6 +248,7 @@ TEST(CineonPlugin, WritesFilesThatOthersRead)
     Cineon cin("--format RGB16");
     FrameBuffer fb(4, 2, 3, FrameBuffer::UCHAR, nullptr, nullptr, FrameBuffer::TOPLEFT);
     std::fill(fb.scanline<uint8_t>(0), fb.scanline<uint8_t>(0) + 12, 255); // top row white, bottom black
+    std::fill(fb.scanline<uint8_t>(1), fb.scanline<uint8_t>(1) + 12, 0);
     const std::string path = cin.dir.file("out.cin");
     FrameBufferIO::WriteRequest request;
     cin.io->writeImage(fb, path, request);

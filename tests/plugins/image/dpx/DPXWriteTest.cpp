@@ -29,6 +29,7 @@ std::unique_ptr<FrameBuffer> rgb16(FrameBuffer::Orientation orientation = FrameB
 {
     auto fb = std::make_unique<FrameBuffer>(2, 2, 3, FrameBuffer::USHORT, nullptr, nullptr, orientation);
     std::fill(fb->scanline<uint16_t>(0), fb->scanline<uint16_t>(0) + 6, 0xFFFF);
+    std::fill(fb->scanline<uint16_t>(1), fb->scanline<uint16_t>(1) + 6, 0);
     return fb;
 }
 

@@ -363,8 +363,9 @@ TEST_P(ExrDamagedFile, TruncatedFileGivesAPartialImage)
     EXPECT_EQ(warnings, "WARNING: EXR: incomplete image \"" + path + "\"\n");
     ASSERT_EQ(buffers.size(), 1u);
     EXPECT_EQ(text("PartialImage"), "1");
-    // The rows that were in the file are there.
+    // The rows that were in the file are there; the rows that were not are black.
     EXPECT_EQ(sampleAt(*buffers[0], 0, 5, 3), exrSample(0, 5, 3));
+    for (int channel = 0; channel < 4; ++channel) EXPECT_EQ(sampleAt(*buffers[0], channel, 63, 63), 0.0f);
 }
 
 // Cut anywhere, in the headers or in the pixels: an exception or a partial
