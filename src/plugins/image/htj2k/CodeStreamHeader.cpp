@@ -11,16 +11,21 @@ namespace ZolFB {
 CodeStreamHeader readCodeStreamHeader(ojph::codestream& codestream, ojph::infile_base& input)
 {
     const MainHeaderScan scan = scanMainHeader(input, 0);
-    if (scan.invalidSiz)
+    const char* refusal = scan.invalidSiz      ? "HTJ2K: invalid image size header in jpeg2000 image"
+                          : scan.truncated     ? "HTJ2K: truncated jpeg2000 image"
+                          : scan.unfinished    ? "HTJ2K: invalid main header in jpeg2000 image"
+                          : scan.invalidCoding ? "HTJ2K: invalid coding header in jpeg2000 image"
+                                               : nullptr;
+    if (refusal)
     {
         IOException e("");
-        e << "HTJ2K: invalid image size header in jpeg2000 image";
+        e << refusal;
         throw e;
     }
     codestream.read_headers(&input);
     const ojph::param_siz siz = codestream.access_siz();
     return {siz.get_recon_width(0), siz.get_recon_height(0), siz.get_num_components(), siz.get_bit_depth(0),
-            siz.is_signed(0), scan.nonLinear};
+            siz.is_signed(0), scan.nonLinear, scan.tiles};
 }
 
 void checkComponentSizes(ojph::codestream& codestream, const std::string& where)

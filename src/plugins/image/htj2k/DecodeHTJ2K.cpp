@@ -20,6 +20,13 @@ namespace {
     throw e;
 }
 
+[[noreturn]] void corrupt(const char* message)
+{
+    IOException e("");
+    e << message;
+    throw e;
+}
+
 } // namespace
 
 FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
@@ -30,11 +37,12 @@ FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
     if (header.isSigned) refuse("HTJ2K: unsupported signed jpeg2000 image");
     if (header.nonLinear) refuse("HTJ2K: unsupported notlinear transform in jpeg2000 image");
     checkComponentSizes(codestream, "jpeg2000 image");
-    if (!tilePartsComplete(*input, start))
+    switch (checkTileParts(*input, start, header.tiles))
     {
-        IOException e("");
-        e << "HTJ2K: truncated jpeg2000 image";
-        throw e;
+    case TilePartCheck::Complete: break;
+    case TilePartCheck::Truncated: corrupt("HTJ2K: truncated jpeg2000 image");
+    case TilePartCheck::UnknownTile: corrupt("HTJ2K: tile index out of range in jpeg2000 image");
+    case TilePartCheck::MissingTile: corrupt("HTJ2K: missing tiles in jpeg2000 image");
     }
 
     const SampleDepth depth = sampleDepth(header.bitDepth);
@@ -55,20 +63,30 @@ FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
     }
     buffer->newAttribute<unsigned int>("fileBitDepth", header.bitDepth);
 
-    // OpenJPH sizes its own state here, after the frame buffer has passed its limits.
-    codestream.create();
-    LineStore lines(codestream, *buffer, depth, header.bitDepth);
-    for (ojph::ui64 n = lines.lineCount(); n > 0; --n)
+    try
     {
-        ojph::ui32 component = 0;
-        const ojph::line_buf* line = codestream.pull(component);
-        if (!line)
+        // OpenJPH sizes its own state here, after the frame buffer has passed its limits.
+        codestream.create();
+        LineStore lines(codestream, *buffer, depth, header.bitDepth);
+        for (ojph::ui64 n = lines.lineCount(); n > 0; --n)
         {
-            Exception e("");
-            e << "HTJ2K: decoder returned fewer lines than the image has";
-            throw e;
+            ojph::ui32 component = 0;
+            const ojph::line_buf* line = codestream.pull(component);
+            if (!line)
+            {
+                Exception e("");
+                e << "HTJ2K: decoder returned fewer lines than the image has";
+                throw e;
+            }
+            lines.store(component, *line);
         }
-        lines.store(component, *line);
+    }
+    catch (const char* what)
+    {
+        // OpenJPH's parsers throw bare strings about damaged tile data.
+        IOException e("");
+        e << "HTJ2K: corrupt jpeg2000 image: " << what;
+        throw e;
     }
     return allocated ? allocated.release() : buffer;
 }

@@ -9,7 +9,12 @@ MarkerReader::MarkerReader(ojph::infile_base& input, ojph::si64 from) : m_input(
 
 MarkerReader::~MarkerReader() { m_input.seek(m_restore, ojph::infile_base::OJPH_SEEK_SET); }
 
-bool MarkerReader::read(ojph::ui8* bytes, size_t count) { return m_input.read(bytes, count) == count; }
+bool MarkerReader::read(ojph::ui8* bytes, size_t count)
+{
+    if (m_input.read(bytes, count) == count) return true;
+    m_ended = true;
+    return false;
+}
 
 bool MarkerReader::read16(ojph::ui16& value)
 {

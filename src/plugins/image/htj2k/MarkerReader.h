@@ -25,6 +25,8 @@ class MarkerReader
 
     // Each false when the input ends first.
     bool read(ojph::ui8* bytes, size_t count);
+    // Some read found the input's end.
+    bool ended() const { return m_ended; }
     bool read16(ojph::ui16& value);
     bool read32(ojph::ui32& value);
     bool skip(size_t count);
@@ -50,6 +52,7 @@ class MarkerReader
   private:
     ojph::infile_base& m_input;
     ojph::si64 m_restore;
+    bool m_ended = false;
 };
 
 } // namespace ZolFB

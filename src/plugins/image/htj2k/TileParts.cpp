@@ -2,13 +2,22 @@
 
 #include "MarkerReader.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ZolFB {
 
-bool tilePartsComplete(ojph::infile_base& input, ojph::si64 start)
+TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::ui64 tiles)
 {
     MarkerReader reader(input, start);
     if (!reader.walkMainHeader([&](ojph::ui16, size_t length) { return reader.skip(length); }))
-        return true; // not a header this walk follows: OpenJPH reports it
+        return TilePartCheck::Complete; // not a header this walk follows: OpenJPH reports it
+    if (tiles > 65536) return TilePartCheck::MissingTile;
+    std::vector<bool> seen(tiles, false);
+    const auto allSeen = [&] {
+        return std::find(seen.begin(), seen.end(), false) == seen.end() ? TilePartCheck::Complete
+                                                                        : TilePartCheck::MissingTile;
+    };
     for (;;)
     {
         // After the SOT marker: Lsot (16 bits), Isot (16), Psot (32) counted
@@ -16,12 +25,15 @@ bool tilePartsComplete(ojph::infile_base& input, ojph::si64 start)
         ojph::ui16 length = 0;
         ojph::ui16 tile = 0;
         ojph::ui32 tilePartLength = 0;
-        if (!reader.read16(length) || !reader.read16(tile) || !reader.read32(tilePartLength)) return false;
-        if (tilePartLength == 0) return true; // runs to the end of the stream
-        if (tilePartLength < 12 || !reader.skip(tilePartLength - 10)) return false;
+        if (!reader.read16(length) || !reader.read16(tile) || !reader.read32(tilePartLength))
+            return TilePartCheck::Truncated;
+        if (tile >= tiles) return TilePartCheck::UnknownTile;
+        seen[tile] = true;
+        if (tilePartLength == 0) return allSeen(); // runs to the end of the stream
+        if (tilePartLength < 12 || !reader.skip(tilePartLength - 10)) return TilePartCheck::Truncated;
         ojph::ui16 marker = 0;
         // The stream may end after a whole tile part without EOC.
-        if (!reader.read16(marker) || marker != MarkerReader::startOfTilePart) return true;
+        if (!reader.read16(marker) || marker != MarkerReader::startOfTilePart) return allSeen();
     }
 }
 

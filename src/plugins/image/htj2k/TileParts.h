@@ -5,12 +5,24 @@
 
 namespace ZolFB {
 
-// Whether every tile part of the code stream that starts at `start` in
-// `input` is there in full, as its SOT segment's length (Psot) says; a tile
-// part of length 0 runs to the end, and a header this walk cannot follow is
-// left to OpenJPH to report. OpenJPH decodes the missing data of a cut stream
-// as zeros without a word. The input's position is restored.
-bool tilePartsComplete(ojph::infile_base& input, ojph::si64 start);
+enum class TilePartCheck
+{
+    Complete,
+    // A tile part is shorter than its SOT segment's length (Psot) says:
+    // OpenJPH decodes the missing data of a cut stream as zeros without a word.
+    Truncated,
+    // A tile part names a tile the image does not have: OpenJPH can loop
+    // forever over such data.
+    UnknownTile,
+    // A tile of the image has no tile part: OpenJPH decodes it as zeros.
+    MissingTile,
+};
+
+// Walks the tile parts of the code stream that starts at `start` in `input`,
+// whose image has `tiles` tiles. A tile part of length 0 runs to the end, and
+// a header this walk cannot follow is left to OpenJPH to report. The input's
+// position is restored.
+TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::ui64 tiles);
 
 } // namespace ZolFB
 

@@ -210,23 +210,65 @@ TEST(DecodeHTJ2K, SizeHeadersOutsideTheStandardAreRefusedBeforeOpenJPHReadsThem)
     }
 }
 
+// The main header's first segment with `marker`.
+size_t segmentAt(const Bytes& stream, std::uint16_t marker)
+{
+    const Bytes bytes{std::uint8_t(marker >> 8), std::uint8_t(marker & 0xFF)};
+    return size_t(std::search(stream.begin(), stream.end(), bytes.begin(), bytes.end()) - stream.begin());
+}
+
+// Fields OpenJPH 0.9.0 asserts on, loops over or frees memory after: refused
+// before OpenJPH reads them.
+TEST(DecodeHTJ2K, DamagedCodingHeadersAndTileIndicesAreRefused)
+{
+    ZolTest::TempDir dir;
+    const Bytes stream =
+        readFile(compressNetpbm(dir.path(), "tiles", randomImage(64, 48, 3, 8, 4), "-num_decomps 2 -tile_size {32,32}"));
+    // COD: marker, Lcod, Scod, progression, layers (2), colour transform, levels.
+    const size_t cod = segmentAt(stream, 0xFF52);
+    // QCD: marker, Lqcd, Sqcd, one value per sub-band.
+    const size_t qcd = segmentAt(stream, 0xFF5C);
+    ASSERT_EQ(stream[cod + 9], 2) << "two decomposition levels";
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        std::uint8_t value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"progression order 5", cod + 5, 5, "HTJ2K: invalid coding header in jpeg2000 image"},
+        {"33 decomposition levels", cod + 9, 33, "HTJ2K: invalid coding header in jpeg2000 image"},
+        {"a level more than the quantisation covers", cod + 9, 3, "HTJ2K: invalid coding header in jpeg2000 image"},
+        {"quantisation style 3", qcd + 4, 3, "HTJ2K: invalid coding header in jpeg2000 image"},
+        {"quantisation segment past the end", qcd + 2, 0xF0, "HTJ2K: truncated jpeg2000 image"},
+        {"colour transform over a sub-sampled component", segmentAt(stream, 0xFF51) + 44, 2,
+         "HTJ2K: invalid coding header in jpeg2000 image"},
+        {"tiles as wide as the image", segmentAt(stream, 0xFF51) + 25, 64,
+         "HTJ2K: tile index out of range in jpeg2000 image"},
+        {"a row of tiles without tile parts", segmentAt(stream, 0xFF51) + 13, 96,
+         "HTJ2K: missing tiles in jpeg2000 image"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = stream;
+        damaged[c.offset] = c.value;
+        EXPECT_EQ(messageOf<ZolFB::IOException>(damaged, nullptr), c.message);
+    }
+}
+
 TEST(DecodeHTJ2K, CutStreamsAreErrorsNotPartialImages)
 {
     ZolTest::TempDir dir;
     const Image image = randomImage(37, 23, 3, 10, 6);
     const Bytes stream = readFile(compressNetpbm(dir.path(), "whole", image));
-    const Bytes startOfTilePart{0xFF, 0x90};
-    const size_t tileData = size_t(std::search(stream.begin(), stream.end(), startOfTilePart.begin(),
-                                               startOfTilePart.end()) - stream.begin()) + 2;
-    ASSERT_LT(tileData, stream.size());
+    // Cut in the main header or in the tile parts: the same refusal.
     for (size_t length = 0; length + 2 < stream.size(); length += 5)
     {
         SCOPED_TRACE(length);
         const Bytes cut(stream.begin(), stream.begin() + std::ptrdiff_t(length));
-        if (length < tileData)
-            EXPECT_THROW(delete decode(cut, nullptr), std::exception); // OpenJPH's header errors
-        else
-            EXPECT_EQ(messageOf<ZolFB::IOException>(cut, nullptr), "HTJ2K: truncated jpeg2000 image");
+        EXPECT_EQ(messageOf<ZolFB::IOException>(cut, nullptr), "HTJ2K: truncated jpeg2000 image");
     }
     // Only the closing EOC missing: every tile part is there.
     std::unique_ptr<FrameBuffer> fb(decode(Bytes(stream.begin(), stream.end() - 2), nullptr));

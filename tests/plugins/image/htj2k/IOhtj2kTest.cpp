@@ -144,8 +144,9 @@ TEST_F(IOhtj2kTest, UnreadableFilesAreIOExceptionsNamingTheFile)
     };
     const Case cases[] = {
         {missing, "HTJ2K: cannot open " + missing, "HTJ2K: cannot open " + missing},
-        {cutHeader, "HTJ2K: cannot read " + cutHeader, "HTJ2K: cannot read " + cutHeader},
-        {notAStream, "HTJ2K: cannot read " + notAStream, "HTJ2K: cannot read " + notAStream},
+        {cutHeader, "HTJ2K: truncated jpeg2000 image " + cutHeader, "HTJ2K: truncated jpeg2000 image " + cutHeader},
+        {notAStream, "HTJ2K: invalid main header in jpeg2000 image " + notAStream,
+         "HTJ2K: invalid main header in jpeg2000 image " + notAStream},
         {cutData, "", "HTJ2K: truncated jpeg2000 image " + cutData},
     };
     for (const Case& c : cases)
