@@ -40,7 +40,8 @@ Pool& pool()
 }
 
 // Under AddressSanitizer every block is fresh, so a use after free still shows,
-// and filled with a pattern no test image is made of.
+// and filled with a pattern no test image is made of: 127 in bytes, 32639 in
+// 16 bits, not a number in half floats and about 3e38 in floats.
 #if defined(__SANITIZE_ADDRESS__)
 const bool pooling = false;
 const bool filling = true;
@@ -48,7 +49,7 @@ const bool filling = true;
 const bool pooling = true;
 const bool filling = false;
 #endif
-const int fillByte = 0xA5;
+const int fillByte = 0x7F;
 
 } // namespace
 

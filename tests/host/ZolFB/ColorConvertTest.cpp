@@ -1,6 +1,7 @@
 // Conversion to linear Rec. 709 RGB: transfer functions, YUV, Y-RY-BY, primaries, packed words.
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/Operations.h>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST(ConvertToLinearRGB709, LuminanceChroma)
     fb.setYRYBY(true);
     for (int i = 0; i < 4; ++i) fb.pixels<float>()[i] = 0.5f;
     fb.nextPlane()->pixels<float>()[0] = 1.0f; // R = 2 Y
+    fb.nextPlane()->nextPlane()->pixels<float>()[0] = 0.0f;
     auto result = converted(fb);
     const float* p = result->pixels<float>();
     for (int i = 0; i < 4; ++i)
@@ -130,6 +132,7 @@ TEST(ConvertToLinearRGB709, PrimariesAreConverted)
 {
     FB fb(1, 3, 3, FB::FLOAT);
     fb.setPrimaries(0.3127f, 0.329f, 0.708f, 0.292f, 0.170f, 0.797f, 0.131f, 0.046f); // Rec. 2020
+    std::fill(fb.pixels<float>(), fb.pixels<float>() + 9, 0.0f);
     for (int i = 0; i < 3; ++i) fb.pixels<float>()[i * 4] = 1.0f;                    // pure R, G, B
     auto result = converted(fb);
     const float* p = result->pixels<float>();

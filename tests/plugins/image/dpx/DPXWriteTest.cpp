@@ -119,6 +119,7 @@ TEST(DPXWrite, OtherDataTypesArePackedFromEightOrSixteenBits)
     EXPECT_EQ(writeAndLoad(dpx, rgba8).words, (std::vector<uint32_t>{1020u << 22 | 1020u << 12 | 1020u << 2}));
 
     FrameBuffer rgbf(1, 1, 3, FrameBuffer::FLOAT, nullptr, nullptr, FrameBuffer::TOPLEFT);
+    std::fill(rgbf.pixels<float>(), rgbf.pixels<float>() + 3, 0.0f);
     rgbf.pixels<float>()[0] = 1.0f;
     EXPECT_EQ(writeAndLoad(dpx, rgbf).words, (std::vector<uint32_t>{1023u << 22}));
 }
