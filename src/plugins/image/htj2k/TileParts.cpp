@@ -11,7 +11,7 @@ TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::u
 {
     MarkerReader reader(input, start);
     if (!reader.walkMainHeader([&](ojph::ui16, size_t length) { return reader.skip(length); }))
-        return TilePartCheck::Complete; // not a header this walk follows: OpenJPH reports it
+        return TilePartCheck::Truncated;
     if (tiles > 65536) return TilePartCheck::MissingTile;
     std::vector<bool> seen(tiles, false);
     const auto allSeen = [&] {

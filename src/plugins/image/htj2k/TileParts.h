@@ -19,8 +19,8 @@ enum class TilePartCheck
 };
 
 // Walks the tile parts of the code stream that starts at `start` in `input`,
-// whose image has `tiles` tiles. A tile part of length 0 runs to the end, and
-// a header this walk cannot follow is left to OpenJPH to report. The input's
+// whose image has `tiles` tiles and whose main header has been checked
+// (scanMainHeader). A tile part of length 0 runs to the end. The input's
 // position is restored.
 TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::ui64 tiles);
 
