@@ -43,11 +43,9 @@ Pool& pool()
 // and filled with a pattern no test image is made of: 127 in bytes, 32639 in
 // 16 bits, not a number in half floats and about 3e38 in floats.
 #if defined(__SANITIZE_ADDRESS__)
-const bool pooling = false;
-const bool filling = true;
+const bool sanitizing = true;
 #else
-const bool pooling = true;
-const bool filling = false;
+const bool sanitizing = false;
 #endif
 const int fillByte = 0x7F;
 
@@ -55,7 +53,7 @@ const int fillByte = 0x7F;
 
 void* acquire(size_t bytes)
 {
-    if (pooling && bytes >= smallestKept)
+    if (!sanitizing && bytes >= smallestKept)
     {
         Pool& p = pool();
         void* block = nullptr;
@@ -73,13 +71,13 @@ void* acquire(size_t bytes)
         if (block) return block;
     }
     void* block = std::malloc(bytes);
-    return filling && block ? std::memset(block, fillByte, bytes) : block;
+    return sanitizing && block ? std::memset(block, fillByte, bytes) : block;
 }
 
 void release(void* block, size_t bytes)
 {
     if (!block) return;
-    if (pooling && bytes >= smallestKept)
+    if (!sanitizing && bytes >= smallestKept)
     {
         Pool& p = pool();
         std::lock_guard<std::mutex> lock(p.mutex);

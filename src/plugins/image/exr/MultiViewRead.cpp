@@ -39,34 +39,35 @@ void readThroughRgba(ExrPixelReader& reader, FrameBuffer& fb, const std::string&
     const int width = w.width();
     const bool direct = fb.numChannels() == 4;
     std::vector<Imf::Rgba> rows(direct ? 0 : size_t(width) * size_t(w.height()));
+    // True when every row was read.
     const auto read = [&] {
-        Imf::RgbaInputFile input(fileName.c_str(), Imf::globalThreadCount());
-        if (!layerName.empty()) input.setLayerName(layerName);
-        Imf::Rgba* pixels = direct ? fb.pixels<Imf::Rgba>() : rows.data();
-        const size_t yStride = direct ? fb.scanlineSize() / sizeof(Imf::Rgba) : size_t(width);
-        input.setFrameBuffer(reinterpret_cast<Imf::Rgba*>(exrSliceBase(pixels, -w.read.min.y, yStride * sizeof(Imf::Rgba),
-                                                                       -w.read.min.x, sizeof(Imf::Rgba))),
-                             1, yStride);
-        input.readPixels(w.data.min.y, w.data.max.y);
+        try
+        {
+            Imf::RgbaInputFile input(fileName.c_str(), Imf::globalThreadCount());
+            if (!layerName.empty()) input.setLayerName(layerName);
+            Imf::Rgba* pixels = direct ? fb.pixels<Imf::Rgba>() : rows.data();
+            const size_t yStride = direct ? fb.scanlineSize() / sizeof(Imf::Rgba) : size_t(width);
+            input.setFrameBuffer(reinterpret_cast<Imf::Rgba*>(exrSliceBase(pixels, -w.read.min.y,
+                                                                           yStride * sizeof(Imf::Rgba),
+                                                                           -w.read.min.x, sizeof(Imf::Rgba))),
+                                 1, yStride);
+            input.readPixels(w.data.min.y, w.data.max.y);
+            return true;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
     };
-    try
-    {
-        read();
+    if (read())
         fb.newAttribute<std::string>("IOexr/Comment", "Read as RGBA");
-    }
-    catch (const std::exception&)
+    else
     {
         // Rows the file could not give are black (the row block starts zeroed).
         if (direct)
         {
             reader.clearBuffer();
-            try
-            {
-                read();
-            }
-            catch (const std::exception&)
-            {
-            }
+            read();
         }
         reader.markIncomplete(fileName, true);
     }

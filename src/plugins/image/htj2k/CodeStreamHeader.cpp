@@ -16,12 +16,7 @@ CodeStreamHeader readCodeStreamHeader(ojph::codestream& codestream, ojph::infile
                           : scan.unfinished    ? "HTJ2K: invalid main header in jpeg2000 image"
                           : scan.invalidCoding ? "HTJ2K: invalid coding header in jpeg2000 image"
                                                : nullptr;
-    if (refusal)
-    {
-        IOException e("");
-        e << refusal;
-        throw e;
-    }
+    if (refusal) throw IOException(refusal);
     codestream.read_headers(&input);
     const ojph::param_siz siz = codestream.access_siz();
     return {siz.get_recon_width(0), siz.get_recon_height(0), siz.get_num_components(), siz.get_bit_depth(0),

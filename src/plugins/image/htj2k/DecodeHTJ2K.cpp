@@ -11,38 +11,20 @@
 
 namespace ZolFB {
 
-namespace {
-
-[[noreturn]] void refuse(const char* message)
-{
-    UnsupportedException e("");
-    e << message;
-    throw e;
-}
-
-[[noreturn]] void corrupt(const char* message)
-{
-    IOException e("");
-    e << message;
-    throw e;
-}
-
-} // namespace
-
 FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
 {
     const ojph::si64 start = input->tell();
     ojph::codestream codestream;
     const CodeStreamHeader header = readCodeStreamHeader(codestream, *input);
-    if (header.isSigned) refuse("HTJ2K: unsupported signed jpeg2000 image");
-    if (header.nonLinear) refuse("HTJ2K: unsupported notlinear transform in jpeg2000 image");
+    if (header.isSigned) throw UnsupportedException("HTJ2K: unsupported signed jpeg2000 image");
+    if (header.nonLinear) throw UnsupportedException("HTJ2K: unsupported notlinear transform in jpeg2000 image");
     checkComponentSizes(codestream, "jpeg2000 image");
     switch (checkTileParts(*input, start, header.tiles))
     {
     case TilePartCheck::Complete: break;
-    case TilePartCheck::Truncated: corrupt("HTJ2K: truncated jpeg2000 image");
-    case TilePartCheck::UnknownTile: corrupt("HTJ2K: tile index out of range in jpeg2000 image");
-    case TilePartCheck::MissingTile: corrupt("HTJ2K: missing tiles in jpeg2000 image");
+    case TilePartCheck::Truncated: throw IOException("HTJ2K: truncated jpeg2000 image");
+    case TilePartCheck::UnknownTile: throw IOException("HTJ2K: tile index out of range in jpeg2000 image");
+    case TilePartCheck::MissingTile: throw IOException("HTJ2K: missing tiles in jpeg2000 image");
     }
 
     const SampleDepth depth = sampleDepth(header.bitDepth);
@@ -72,12 +54,7 @@ FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
         {
             ojph::ui32 component = 0;
             const ojph::line_buf* line = codestream.pull(component);
-            if (!line)
-            {
-                Exception e("");
-                e << "HTJ2K: decoder returned fewer lines than the image has";
-                throw e;
-            }
+            if (!line) throw Exception("HTJ2K: decoder returned fewer lines than the image has");
             lines.store(component, *line);
         }
     }

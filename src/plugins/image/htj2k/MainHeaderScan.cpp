@@ -68,9 +68,9 @@ ojph::ui64 tileCount(const Body& body)
     return std::min(across(2, 18, 26) * across(6, 22, 30), most);
 }
 
-// Decomposition levels of a COD or COC segment's component part, starting at
-// `at` with its style byte (Scod or Scoc) and holding `rest` bytes after it;
-// -1 when it breaks the rules.
+// Decomposition levels of a COD segment (`withProgression`, which also gives
+// whether it asks for the colour transform) or of a COC segment's part from
+// `at`, its style byte, to the end; -1 when it breaks the rules.
 int decompositionLevels(const Body& body, size_t at, bool withProgression, bool* colourTransform = nullptr)
 {
     const size_t fixed = withProgression ? 4 : 0; // progression, layers, colour transform
@@ -90,11 +90,11 @@ int decompositionLevels(const Body& body, size_t at, bool withProgression, bool*
     return body.size() == expected ? levels : -1;
 }
 
-// Sub-bands a QCD or QCC segment's quantisation part quantises, starting at
-// `at` with its style byte; "derived" quantisation covers them all. -1 when
-// it breaks the rules.
 constexpr int everySubband = 1 << 30;
 
+// Sub-bands a QCD or QCC segment's quantisation part quantises, starting at
+// `at` with its style byte; "derived" quantisation covers them all
+// (`everySubband`). -1 when it breaks the rules.
 int quantisedSubbands(const Body& body, size_t at)
 {
     if (body.size() <= at) return -1;
