@@ -1,5 +1,6 @@
 #include <ZolUtil/FileStream.h>
 
+#include <MessageOf.h>
 #include <TempDir.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 using ZolUtil::FileStream;
 using ZolUtil::FileStreamException;
+using ZolTest::messageOf;
 
 namespace {
 
@@ -34,19 +36,6 @@ void writeFile(const std::string& path, const std::string& bytes)
 std::string contents(const FileStream& stream)
 {
     return std::string(static_cast<const char*>(stream.data()), stream.size());
-}
-
-std::string messageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const ZolExc::Exception& e)
-    {
-        return e.what();
-    }
-    return "no exception";
 }
 
 const FileStream::Type allTypes[] = {FileStream::Buffered, FileStream::Chunked, FileStream::Unbuffered};
@@ -109,12 +98,12 @@ TEST(FileStream, FailuresNameThePathAndTheCause)
          "FileStream: a byte range cannot be read from standard input"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(messageOf(c.open), c.message);
+        EXPECT_EQ(messageOf<ZolExc::Exception>(c.open), c.message);
 
     if (::geteuid() != 0) // root reads whatever the mode says
     {
         ::chmod(path.c_str(), 0);
-        EXPECT_EQ(messageOf([&] { FileStream(path, FileStream::Buffered, 0, 0, true); }),
+        EXPECT_EQ(messageOf<ZolExc::Exception>([&] { FileStream(path, FileStream::Buffered, 0, 0, true); }),
                   "FileStream: cannot open \"" + path + "\": Permission denied");
     }
 }

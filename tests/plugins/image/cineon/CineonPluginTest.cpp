@@ -2,6 +2,8 @@
 // and writing, with files made by our writer and checked by oiiotool.
 #include <ZolImg/CineonIff.h>
 
+#include <FileSizeLimit.h>
+#include <MessageOf.h>
 #include <PluginLoader.h>
 #include <TempDir.h>
 #include <ZolFB/ColorSpace.h>
@@ -9,17 +11,16 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace ZolFB;
 using ZolImg::CineonIff;
 using Pixel = ZolMath::Vec4<float>;
+using ZolTest::messageOf;
 
 namespace {
 
@@ -70,20 +71,6 @@ struct Cineon
         return fb;
     }
 };
-
-template <typename F>
-std::string errorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const ZolExc::Exception& e)
-    {
-        return e.what();
-    }
-    return "<no exception>";
-}
 
 std::string text(const FrameBuffer& fb, const std::string& name)
 {
@@ -173,11 +160,11 @@ TEST(CineonPlugin, ShortAndBadFiles)
     EXPECT_EQ(partial->attributeValue<float>("PartialImage"), 1.0f);
 
     const std::string noData = cin.file(4, 2, 1.0f, {}, 0);
-    EXPECT_EQ(errorOf([&] { cin.read(noData); }), "CIN: file truncated: " + noData);
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] { cin.read(noData); }), "CIN: file truncated: " + noData);
 
     const std::string little = cin.file(1, 1, 1.0f, {{0, 0xD7}, {1, 0x5F}, {2, 0x2A}, {3, 0x80}});
-    EXPECT_EQ(errorOf([&] { cin.read(little); }), "CIN: cannot open " + little);
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] { cin.read(little); }), "CIN: cannot open " + little);
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] {
                   FBInfo info;
                   cin.io->getImageInfo(little, info);
               }),
@@ -185,11 +172,11 @@ TEST(CineonPlugin, ShortAndBadFiles)
 
     // Width 0xFFFFFFFF in the first channel record.
     const std::string huge = cin.file(1, 1, 1.0f, {{200, 0xFF}, {201, 0xFF}, {202, 0xFF}, {203, 0xFF}});
-    EXPECT_EQ(errorOf([&] { cin.read(huge); }), "CIN: bad image size 4294967295 x 1: " + huge);
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] { cin.read(huge); }), "CIN: bad image size 4294967295 x 1: " + huge);
 
     const std::string tiny = cin.dir.file("tiny.cin");
     std::ofstream(tiny, std::ios::binary).write("\x80\x2A\x5F\xD7", 4);
-    EXPECT_EQ(errorOf([&] { cin.read(tiny); }), "CIN: file truncated: " + tiny);
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] { cin.read(tiny); }), "CIN: file truncated: " + tiny);
 }
 
 TEST(CineonPlugin, OrientationCodes)
@@ -273,14 +260,12 @@ TEST(CineonPlugin, AFailedWriteLeavesNoFile)
     Cineon cin;
     FrameBuffer big(512, 512, 4, FrameBuffer::FLOAT);
     const std::string path = cin.dir.file("full.cin");
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = errorOf([&] { cin.io->writeImage(big, path, FrameBufferIO::WriteRequest()); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::string message;
+    {
+        ZolTest::FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.active());
+        message = messageOf<ZolExc::Exception>([&] { cin.io->writeImage(big, path, FrameBufferIO::WriteRequest()); });
+    }
     EXPECT_EQ(message.rfind("ZolImg::IffExc: cannot write " + path + ": ", 0), 0u) << message;
     struct stat st;
     EXPECT_NE(::stat(path.c_str(), &st), 0);

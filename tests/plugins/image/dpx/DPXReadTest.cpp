@@ -2,6 +2,8 @@
 // image elements as views, and the header's attributes.
 #include "DPXPluginHarness.h"
 
+#include <MessageOf.h>
+
 #include <ZolFB/ColorSpace.h>
 #include <ZolImg/CineonIff.h>
 
@@ -10,23 +12,9 @@
 #include <fstream>
 
 using namespace ZolFB;
+using ZolTest::messageOf;
 
 namespace {
-
-// The message of the exception that reading (or describing) throws.
-template <typename F>
-std::string errorOf(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const ZolExc::Exception& e)
-    {
-        return e.what();
-    }
-    return "<no exception>";
-}
 
 DPXFixture rgb10(int width, int height, unsigned value = 1023)
 {
@@ -163,8 +151,8 @@ TEST(DPXRead, UnsupportedLayoutsAreRefused)
         f.data.assign(64, 0);
         const std::string path = dpx.write(f);
         const std::string expected = "DPX: unsupported internal layout " + path;
-        EXPECT_EQ(errorOf([&] { dpx.read(path); }), expected) << int(c.bits);
-        EXPECT_EQ(errorOf([&] {
+        EXPECT_EQ(messageOf<ZolExc::Exception>([&] { dpx.read(path); }), expected) << int(c.bits);
+        EXPECT_EQ(messageOf<ZolExc::Exception>([&] {
                       FBInfo info;
                       dpx.io->getImageInfo(path, info);
                   }),
@@ -176,7 +164,7 @@ TEST(DPXRead, TruncatedAndHostileFilesGiveClearErrors)
 {
     DPXPluginHarness dpx;
     const std::string path = dpx.dir.file("bad.dpx");
-    auto readError = [&] { return errorOf([&] { dpx.read(path); }); };
+    auto readError = [&] { return messageOf<ZolExc::Exception>([&] { dpx.read(path); }); };
 
     // Image data offset at the end of the file: one empty buffer stays in the vector.
     DPXFixture atEnd = rgb10(2, 2);
@@ -203,7 +191,7 @@ TEST(DPXRead, TruncatedAndHostileFilesGiveClearErrors)
         huge.write(path);
         const std::string message = "DPX: bad image size " + std::to_string(width) + " x 100000: " + path;
         EXPECT_EQ(readError(), message);
-        EXPECT_EQ(errorOf([&] {
+        EXPECT_EQ(messageOf<ZolExc::Exception>([&] {
                       FBInfo info;
                       dpx.io->getImageInfo(path, info);
                   }),
@@ -218,7 +206,7 @@ TEST(DPXRead, TruncatedAndHostileFilesGiveClearErrors)
     std::memcpy(bytes.data(), "\xD7\x5F\x2A\x80", 4);
     std::ofstream(path, std::ios::binary).write(bytes.data(), 100);
     EXPECT_EQ(readError(), "DPX: cannot open " + path);
-    EXPECT_EQ(errorOf([&] {
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] {
                   FBInfo info;
                   dpx.io->getImageInfo(path, info);
               }),

@@ -2,18 +2,20 @@
 // orientation, failures, and other readers of what we write.
 #include "DPXPluginHarness.h"
 
+#include <FileSizeLimit.h>
+#include <MessageOf.h>
+
 #include <ZolFB/ColorSpace.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace ZolFB;
+using ZolTest::messageOf;
 
 namespace {
 
@@ -210,22 +212,12 @@ TEST(DPXWrite, FailuresAreReportedAndLeaveNoFile)
     // A file-size limit makes the writes fail as on a full disk.
     const std::string path = dpx.dir.file("full.dpx");
     FrameBuffer big(512, 512, 3, FrameBuffer::USHORT);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
-    try
     {
-        dpx.io->writeImage(big, path, FrameBufferIO::WriteRequest());
+        ZolTest::FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.active());
+        message = messageOf<IOException>([&] { dpx.io->writeImage(big, path, FrameBufferIO::WriteRequest()); });
     }
-    catch (const IOException& e)
-    {
-        message = e.what();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(message.rfind("DPX: cannot write " + path + ": ", 0), 0u) << message;
     EXPECT_FALSE(exists(path));
 }

@@ -1,12 +1,11 @@
 // Output files that reach the disk whole or not at all.
 #include <CheckedOutputFile.h>
 
+#include <FileSizeLimit.h>
 #include <TempDir.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <vector>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using ZolFB::CheckedOutputFile;
@@ -50,22 +49,17 @@ TEST(CheckedOutputFile, AFullDiskIsReportedAndLeavesNoFile)
     ZolTest::TempDir dir;
     const std::string path = dir.file("full.bin");
     // A file-size limit makes writes fail the way a full disk does.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool committed;
     std::string error;
     {
+        ZolTest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.active());
         CheckedOutputFile file(path);
         const std::vector<char> data(100000, 'x');
         file.write(data.data(), data.size());
         committed = file.commit();
         error = file.errorText();
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(committed);
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(exists(path));

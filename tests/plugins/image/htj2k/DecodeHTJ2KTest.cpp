@@ -3,6 +3,7 @@
 // components and hostile sizes.
 #include "HTJ2KStreams.h"
 
+#include <MessageOf.h>
 #include <TempDir.h>
 #include <ZolFB/Exception.h>
 
@@ -19,16 +20,10 @@ namespace {
 template <typename Exception>
 std::string messageOf(const Bytes& stream, FrameBuffer* target)
 {
-    try
-    {
+    return ZolTest::messageOf<Exception>([&] {
         FrameBuffer* result = decode(stream, target);
         if (!target) delete result;
-    }
-    catch (const Exception& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // reads of files made with ojph_compress, and its errors.
 #include "HTJ2KStreams.h"
 
+#include <MessageOf.h>
 #include <PluginLoader.h>
 #include <TempDir.h>
 #include <ZolFB/Exception.h>
@@ -13,6 +14,7 @@ using namespace HTJ2KTest;
 using ZolFB::FBInfo;
 using ZolFB::FrameBuffer;
 using ZolFB::FrameBufferIO;
+using ZolTest::messageOf;
 
 namespace {
 
@@ -23,20 +25,6 @@ class IOhtj2kTest : public testing::Test
     FrameBufferIO* m_io = m_plugin.object<FrameBufferIO>();
     ZolTest::TempDir m_dir;
 };
-
-template <typename Exception, typename Call>
-std::string messageOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const Exception& e)
-    {
-        return e.what();
-    }
-    return "(no exception)";
-}
 
 } // namespace
 

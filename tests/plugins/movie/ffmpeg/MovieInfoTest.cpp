@@ -2,12 +2,15 @@
 // opening: missing files, denied codecs, and references to the network.
 #include "MovieFFMpegFixture.h"
 
+#include <MessageOf.h>
+
 #include <ZolAudio/Channels.h>
 #include <ZolExc/Exception.h>
 #include <ZolFB/ColorSpace.h>
 #include <ZolMovie/MovieReader.h>
 #include <fstream>
-#include <functional>
+
+using ZolTest::messageOf;
 
 namespace {
 
@@ -16,19 +19,6 @@ using ZolAudio::ChannelsVector;
 const char* const picture = "-f lavfi -i testsrc=size=320x240:rate=24:duration=2";
 const char* const stereo = "-f lavfi -i sine=sample_rate=48000:duration=2 -ac 2";
 const char* const tone = "-f lavfi -i sine=sample_rate=48000:duration=2";
-
-std::string openError(const std::function<void()>& open)
-{
-    try
-    {
-        open();
-    }
-    catch (const ZolExc::Exception& e)
-    {
-        return e.what();
-    }
-    return "<no exception>";
-}
 
 struct MovieCase
 {
@@ -277,7 +267,7 @@ TEST_F(MovieFFMpegFixture, DeniedCodecLeavesNoMediaTrack)
 {
     const std::string path = makeMovie("h.mp4", std::string(picture) + " -c:v libx265 -x265-params log-level=none");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(openError([&] { info(path); }), "Unable to find a media track.");
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] { info(path); }), "Unable to find a media track.");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR: MovieFFMpeg: Unallowed codec 'hevc' in " + path),
               std::string::npos);
 }
@@ -287,13 +277,13 @@ TEST_F(MovieFFMpegFixture, MonoTracksOfDifferentRatesAreRefused)
     const std::string path =
         makeMovie("rates.mkv", std::string(tone) + " -f lavfi -i sine=sample_rate=44100:duration=2 -map 0 -map 1 "
                                                    "-c:a pcm_s16le");
-    EXPECT_EQ(openError([&] { info(path); }), "Audio sample rate must match for each track!");
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] { info(path); }), "Audio sample rate must match for each track!");
 }
 
 TEST_F(MovieFFMpegFixture, MissingFileIsNotLocated)
 {
     const std::string path = file("absent.mov");
-    EXPECT_EQ(openError([&] { info(path); }), "Could not locate '" + path + "' on disk.");
+    EXPECT_EQ(messageOf<ZolExc::Exception>([&] { info(path); }), "Could not locate '" + path + "' on disk.");
 }
 
 TEST_F(MovieFFMpegFixture, PlaylistCannotReachTheNetwork)
@@ -306,7 +296,7 @@ TEST_F(MovieFFMpegFixture, PlaylistCannotReachTheNetwork)
             playlist << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" << target << "\n#EXT-X-ENDLIST\n";
         }
         testing::internal::CaptureStdout();
-        EXPECT_NE(openError([&] { info(file("list.m3u8")); }), "<no exception>");
+        EXPECT_NE(messageOf<ZolExc::Exception>([&] { info(file("list.m3u8")); }), ZolTest::noException);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_NE(printed.find("not on whitelist 'file'"), std::string::npos) << printed;
     }
