@@ -1,4 +1,5 @@
 #include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -74,4 +75,26 @@ TEST(Exception, PrintingPrefixesEveryLine)
     };
     for (const auto& c : cases)
         EXPECT_EQ(printed(Exception(c.message)), c.expected) << c.message;
+}
+
+namespace {
+
+class DerivedException : public Exception
+{
+};
+
+} // namespace
+
+TEST(ThrowWith, StreamsEveryPartIntoTheGivenType)
+{
+    try
+    {
+        ZolExc::throwWith<DerivedException>("DPX: bad image size ", 0, " x ", 1.5, ": ", std::string("a.dpx"));
+    }
+    catch (const DerivedException& e)
+    {
+        EXPECT_STREQ(e.what(), "DPX: bad image size 0 x 1.5: a.dpx");
+        return;
+    }
+    FAIL() << "no DerivedException";
 }
