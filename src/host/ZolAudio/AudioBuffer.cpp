@@ -1,6 +1,6 @@
 #include "ZolAudio/AudioBuffer.h"
 
-#include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 
 #include <algorithm>
 #include <limits>
@@ -21,9 +21,7 @@ void AudioBuffer::reconfigure(std::size_t samples, const ChannelsVector& channel
     const std::size_t count = channels.size();
     if (count && samples > std::numeric_limits<std::size_t>::max() / sizeof(float) / count)
     {
-        ZolExc::Exception e("ZolAudio: an audio buffer of ");
-        e << samples << " samples of " << count << " channels is too large";
-        throw e;
+        ZolExc::throwWith("ZolAudio: an audio buffer of ", samples, " samples of ", count, " channels is too large");
     }
     try
     {
@@ -31,9 +29,7 @@ void AudioBuffer::reconfigure(std::size_t samples, const ChannelsVector& channel
     }
     catch (const std::bad_alloc&)
     {
-        ZolExc::Exception e("ZolAudio: not enough memory for ");
-        e << samples << " samples of " << count << " channels";
-        throw e;
+        ZolExc::throwWith("ZolAudio: not enough memory for ", samples, " samples of ", count, " channels");
     }
     m_samples = samples;
     m_channels = channels;
@@ -55,9 +51,8 @@ void interlace(const std::vector<std::vector<float>>& vectors, float* destinatio
     {
         if (first > vectors[v].size() || count > vectors[v].size() - first)
         {
-            ZolExc::Exception e("ZolAudio: interlace of ");
-            e << count << " floats from " << first << " past the end of a vector of " << vectors[v].size();
-            throw e;
+            ZolExc::throwWith("ZolAudio: interlace of ", count, " floats from ", first, " past the end of a vector of ",
+                              vectors[v].size());
         }
         const float* source = vectors[v].data() + first;
         for (std::size_t i = 0; i < count; ++i)

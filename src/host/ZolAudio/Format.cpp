@@ -1,6 +1,6 @@
 #include "ZolAudio/Format.h"
 
-#include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 
 namespace ZolAudio {
 
@@ -12,9 +12,7 @@ std::size_t formatSizeInBytes(Format format)
     case Int32Format: return 4;
     case Int16Format: return 2;
     }
-    ZolExc::Exception e("ZolAudio: unknown sample format ");
-    e << static_cast<int>(format);
-    throw e;
+    ZolExc::throwWith("ZolAudio: unknown sample format ", static_cast<int>(format));
 }
 
 } // namespace ZolAudio

@@ -1,4 +1,5 @@
 #include "SampleAccess.h"
+#include <ZolExc/Throw.h>
 #include <ZolFB/Operations.h>
 #include <cstring>
 #include <memory>
@@ -89,15 +90,11 @@ void requireFlatPlanes(const FrameBuffer& fb, const char* what)
     {
         if (p->depth() > 1)
         {
-            UnsupportedException e;
-            e << what << ": frame buffers with depth are not supported";
-            throw e;
+            ZolExc::throwWith<UnsupportedException>(what, ": frame buffers with depth are not supported");
         }
         if (p->dataType() == FrameBuffer::UNSET)
         {
-            Exception e;
-            e << what << ": the frame buffer has no data type yet";
-            throw e;
+            ZolExc::throwWith<Exception>(what, ": the frame buffer has no data type yet");
         }
     }
 }
@@ -135,12 +132,7 @@ FrameBuffer* channelMap(const FrameBuffer* fb, const std::vector<std::string>& n
                 found = &s;
                 break;
             }
-        if (!found)
-        {
-            Exception e;
-            e << "channelMap: the frame buffer has no channel \"" << name << "\"";
-            throw e;
-        }
+        if (!found) ZolExc::throwWith<Exception>("channelMap: the frame buffer has no channel \"", name, "\"");
         chosen.push_back(*found);
     }
     return gather(*fb, chosen, fb->width(), fb->height());

@@ -1,4 +1,5 @@
 #include "SampleAccess.h"
+#include <ZolExc/Throw.h>
 #include <ZolFB/Operations.h>
 #include <memory>
 
@@ -38,10 +39,8 @@ const FrameBuffer* copyConvert(const FrameBuffer* fb, FrameBuffer::DataType type
     detail::requireBuffer(fb, "copyConvert");
     if (type < FrameBuffer::BIT || type > FrameBuffer::DOUBLE)
     {
-        UnsupportedException e;
-        e << "copyConvert: cannot convert to data type " << int(type) << " ("
-          << FrameBuffer::dataTypeName(type) << ")";
-        throw e;
+        ZolExc::throwWith<UnsupportedException>("copyConvert: cannot convert to data type ", int(type), " (",
+                                                FrameBuffer::dataTypeName(type), ")");
     }
     if (allPlanesOfType(*fb, type)) return fb;
     for (const FrameBuffer* p = fb; p; p = p->nextPlane())

@@ -1,4 +1,5 @@
 #include "SampleAccess.h"
+#include <ZolExc/Throw.h>
 #include <ZolFB/Operations.h>
 #include <cstring>
 #include <memory>
@@ -51,10 +52,8 @@ void cropInto(const FrameBuffer* source, FrameBuffer* destination, int x0, int y
     if (source == destination) throw Exception("cropInto: source and destination must differ");
     if (x0 < 0 || y0 < 0 || x1 < x0 || y1 < y0 || x1 >= source->width() || y1 >= source->height())
     {
-        Exception e;
-        e << "cropInto: box (" << x0 << ", " << y0 << ") - (" << x1 << ", " << y1 << ") is not inside the "
-          << source->width() << " x " << source->height() << " image";
-        throw e;
+        ZolExc::throwWith<Exception>("cropInto: box (", x0, ", ", y0, ") - (", x1, ", ", y1, ") is not inside the ",
+                                     source->width(), " x ", source->height(), " image");
     }
     if (source->depth() > 1) throw UnsupportedException("cropInto: frame buffers with depth are not supported");
 

@@ -1,4 +1,5 @@
 #include "SampleAccess.h"
+#include <ZolExc/Throw.h>
 #include <ZolFB/Operations.h>
 #include <algorithm>
 #include <vector>
@@ -11,9 +12,8 @@ void requireFlat(const FrameBuffer& plane, const char* what)
 {
     if (plane.depth() > 1)
     {
-        UnsupportedException e;
-        e << what << ": frame buffers with depth " << plane.depth() << " are not supported";
-        throw e;
+        ZolExc::throwWith<UnsupportedException>(what, ": frame buffers with depth ", plane.depth(),
+                                                " are not supported");
     }
 }
 

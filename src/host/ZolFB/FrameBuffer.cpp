@@ -1,3 +1,4 @@
+#include <ZolExc/Throw.h>
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/FrameBuffer.h>
 
@@ -152,18 +153,15 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
 {
     if (width < 0 || height < 0 || depth < 0 || numChannels < 0 || extraScanlines < 0 || scanlinePadding < 0)
     {
-        Exception e;
-        e << "frame buffer: invalid shape " << width << " x " << height << " x " << depth << ", "
-          << numChannels << " channels, " << extraScanlines << " extra scanlines, padding " << scanlinePadding;
-        throw e;
+        ZolExc::throwWith<Exception>("frame buffer: invalid shape ", width, " x ", height, " x ", depth, ", ",
+                                     numChannels, " channels, ", extraScanlines, " extra scanlines, padding ",
+                                     scanlinePadding);
     }
     // UNSET is the type of an empty buffer only.
     const bool empty = width == 0 || height == 0 || numChannels == 0;
     if (type < BIT || type > UNSET || (type == UNSET && !empty))
     {
-        Exception e;
-        e << "frame buffer: unknown data type " << int(type);
-        throw e;
+        ZolExc::throwWith<Exception>("frame buffer: unknown data type ", int(type));
     }
 
     // Row size: pixels (with padding) times the pixel size; bits for BIT; whole
@@ -191,10 +189,9 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
            multiplyChecked(total, size_t(std::max(depth, 1)), total);
     if (!fits || total > maxPlaneBytes)
     {
-        Exception e;
-        e << "frame buffer: " << width << " x " << height << " pixels of " << numChannels << " channels ("
-          << dataTypeName(type) << ") need more than the limit of " << (maxPlaneBytes >> 30) << " GiB";
-        throw e;
+        ZolExc::throwWith<Exception>("frame buffer: ", width, " x ", height, " pixels of ", numChannels, " channels (",
+                                     dataTypeName(type), ") need more than the limit of ", (maxPlaneBytes >> 30),
+                                     " GiB");
     }
 
     unsigned char* ownedBlock = nullptr;
@@ -272,9 +269,7 @@ void FrameBuffer::restructurePlanar(int width, int height, const Samplings& xSam
 {
     if (names.empty() || channelsPerPlane < 1)
     {
-        Exception e;
-        e << "frame buffer: a planar layout needs channel names and at least one channel per plane";
-        throw e;
+        throw Exception("frame buffer: a planar layout needs channel names and at least one channel per plane");
     }
     auto sampling = [](const Samplings& list, size_t plane) {
         return plane < list.size() && list[plane] > 0 ? list[plane] : 1;
@@ -352,9 +347,7 @@ const std::string& FrameBuffer::channelName(int index) const
 {
     if (index < 0 || index >= m_numChannels)
     {
-        Exception e;
-        e << "frame buffer: no channel " << index << " (it has " << m_numChannels << ")";
-        throw e;
+        ZolExc::throwWith<Exception>("frame buffer: no channel ", index, " (it has ", m_numChannels, ")");
     }
     return m_channelNames[size_t(index)];
 }
@@ -540,13 +533,6 @@ void FrameBuffer::addAttribute(FBAttribute* attribute)
             return;
         }
     m_attributes.push_back(attribute);
-}
-
-void FrameBuffer::throwAttributeError(const std::string& name, const char* problem)
-{
-    Exception e;
-    e << "frame buffer: attribute \"" << name << "\" is " << problem;
-    throw e;
 }
 
 void FrameBuffer::copyAttributesTo(FrameBuffer* target) const

@@ -1,6 +1,7 @@
 #ifndef ZOLFB_FRAMEBUFFER_H
 #define ZOLFB_FRAMEBUFFER_H
 
+#include <ZolExc/Throw.h>
 #include <ZolFB/Exception.h>
 #include <ZolFB/FBAttribute.h>
 #include <cstddef>
@@ -263,9 +264,9 @@ class FrameBuffer
     const T& attributeValue(const std::string& name) const
     {
         const FBAttribute* found = findAttribute(name);
-        if (!found) throwAttributeError(name, "missing");
+        if (!found) ZolExc::throwWith<Exception>("frame buffer: attribute \"", name, "\" is missing");
         auto* a = dynamic_cast<const TypedFBAttribute<T>*>(found);
-        if (!a) throwAttributeError(name, "of another type");
+        if (!a) ZolExc::throwWith<Exception>("frame buffer: attribute \"", name, "\" is of another type");
         return a->value();
     }
 
@@ -290,7 +291,6 @@ class FrameBuffer
                int extraScanlines, int scanlinePadding, unsigned char* block);
     void releasePixels();
     void deleteChain();
-    [[noreturn]] static void throwAttributeError(const std::string& name, const char* problem);
 
     int m_width = 0;
     int m_height = 0;

@@ -1,3 +1,4 @@
+#include <ZolExc/Throw.h>
 #include <ZolFB/FrameBufferIO.h>
 #include <algorithm>
 #include <cctype>
@@ -23,12 +24,7 @@ class ForwardGuard
   public:
     ForwardGuard(const FrameBufferIO*& slot, const FrameBufferIO* io, const char* what) : m_slot(slot)
     {
-        if (slot == io)
-        {
-            UnsupportedException e;
-            e << io->identifier() << ": " << what << " is not supported";
-            throw e;
-        }
+        if (slot == io) ZolExc::throwWith<UnsupportedException>(io->identifier(), ": ", what, " is not supported");
         m_previous = slot;
         slot = io;
     }
@@ -94,12 +90,7 @@ void FrameBufferIO::readImage(FrameBuffer& fb, const std::string& path, const Re
         }
     } owner{fbs};
     readImages(fbs, path, request);
-    if (fbs.empty() || !fbs.front())
-    {
-        IOException e;
-        e << identifier() << ": no image read from " << path;
-        throw e;
-    }
+    if (fbs.empty() || !fbs.front()) ZolExc::throwWith<IOException>(identifier(), ": no image read from ", path);
     fb.copyFrom(fbs.front());
 }
 
@@ -121,20 +112,13 @@ void FrameBufferIO::writeImages(const ConstFrameBufferVector& fbs, const std::st
                                 const WriteRequest& request) const
 {
     ForwardGuard guard(g_forwardingWrite, this, "writing");
-    if (fbs.empty() || !fbs.front())
-    {
-        Exception e;
-        e << identifier() << ": nothing to write to " << path;
-        throw e;
-    }
+    if (fbs.empty() || !fbs.front()) ZolExc::throwWith<Exception>(identifier(), ": nothing to write to ", path);
     writeImage(*fbs.front(), path, request);
 }
 
 void FrameBufferIO::getImageInfo(const std::string& path, FBInfo&) const
 {
-    UnsupportedException e;
-    e << identifier() << ": no image information for " << path;
-    throw e;
+    ZolExc::throwWith<UnsupportedException>(identifier(), ": no image information for ", path);
 }
 
 bool FrameBufferIO::getBoolAttribute(const std::string& name) const

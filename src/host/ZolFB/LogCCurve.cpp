@@ -1,3 +1,4 @@
+#include <ZolExc/Throw.h>
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/Exception.h>
 #include <cmath>
@@ -12,9 +13,7 @@ void getLogCCurveParams(LogCCurveParams& params, const void* /*reserved*/, float
 {
     if (!(exposureIndex > 0.0f))
     {
-        Exception e;
-        e << "LogC: exposure index must be positive, not " << exposureIndex;
-        throw e;
+        ZolExc::throwWith<Exception>("LogC: exposure index must be positive, not ", exposureIndex);
     }
     const double stops = std::log2(double(exposureIndex) / 800.0);
     const double graySignal = 0.18;

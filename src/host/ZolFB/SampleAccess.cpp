@@ -1,4 +1,5 @@
 #include "SampleAccess.h"
+#include <ZolExc/Throw.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -160,12 +161,7 @@ FrameBuffer* newPlaneLike(const FrameBuffer& plane, FrameBuffer::DataType type, 
 
 void requireBuffer(const FrameBuffer* fb, const char* what)
 {
-    if (!fb)
-    {
-        Exception e;
-        e << what << ": no frame buffer given";
-        throw e;
-    }
+    if (!fb) ZolExc::throwWith<Exception>(what, ": no frame buffer given");
 }
 
 } // namespace detail

@@ -1,3 +1,4 @@
+#include <ZolExc/Throw.h>
 #include <ZolFB/StreamingFrameBufferIO.h>
 #include <climits>
 
@@ -31,12 +32,7 @@ void StreamingFrameBufferIO::setIntAttribute(const std::string& name, int value)
         m_ioMethod = IOType(value);
     else if (name == "ioSize")
     {
-        if (value < 0)
-        {
-            Exception e;
-            e << identifier() << ": ioSize must not be negative (" << value << ")";
-            throw e;
-        }
+        if (value < 0) ZolExc::throwWith<Exception>(identifier(), ": ioSize must not be negative (", value, ")");
         m_ioSize = size_t(value);
     }
     else if (name == "ioMaxAsync")

@@ -3,6 +3,7 @@
 #include "ByteBuffer.h"
 #include "StdinFrameReader.h"
 
+#include <ZolExc/Throw.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -17,13 +18,6 @@ namespace ZolUtil {
 namespace {
 
 const std::size_t defaultChunkSize = 1 << 20;
-
-FileStreamException failure(const std::string& what, const std::string& path, int error)
-{
-    FileStreamException e("FileStream: ");
-    e << what << " \"" << path << "\": " << std::strerror(error);
-    return e;
-}
 
 class FileDescriptor
 {
@@ -47,13 +41,12 @@ void readAt(int fd, unsigned char* out, std::size_t count, off_t offset, const s
         if (n < 0)
         {
             if (errno == EINTR) continue;
-            throw failure("cannot read", path, errno);
+            ZolExc::throwWith<FileStreamException>("FileStream: cannot read \"", path, "\": ", std::strerror(errno));
         }
         if (n == 0)
         {
-            FileStreamException e("FileStream: \"");
-            e << path << "\" ended before its " << expected << " bytes were read";
-            throw e;
+            ZolExc::throwWith<FileStreamException>("FileStream: \"", path, "\" ended before its ", expected,
+                                                   " bytes were read");
         }
         done += static_cast<std::size_t>(n);
     }
@@ -91,9 +84,8 @@ void FileStream::readFile(std::size_t offset, std::size_t length, bool wholeFile
 {
     if (type != Buffered && type != Chunked && type != Unbuffered)
     {
-        FileStreamException e("FileStream: unknown stream type ");
-        e << static_cast<int>(type) << " for \"" << m_path << "\"";
-        throw e;
+        ZolExc::throwWith<FileStreamException>("FileStream: unknown stream type ", static_cast<int>(type), " for \"",
+                                               m_path, "\"");
     }
     ByteBuffer buffer;
     try
@@ -107,24 +99,25 @@ void FileStream::readFile(std::size_t offset, std::size_t length, bool wholeFile
         else
         {
             const FileDescriptor file(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
-            if (file.get() < 0) throw failure("cannot open", m_path, errno);
+            if (file.get() < 0)
+                ZolExc::throwWith<FileStreamException>("FileStream: cannot open \"", m_path,
+                                                       "\": ", std::strerror(errno));
             struct stat info;
-            if (::fstat(file.get(), &info) != 0) throw failure("cannot open", m_path, errno);
+            if (::fstat(file.get(), &info) != 0)
+                ZolExc::throwWith<FileStreamException>("FileStream: cannot open \"", m_path,
+                                                       "\": ", std::strerror(errno));
             if (!S_ISREG(info.st_mode))
             {
-                FileStreamException e("FileStream: \"");
-                e << m_path << "\" is not a regular file";
-                throw e;
+                ZolExc::throwWith<FileStreamException>("FileStream: \"", m_path, "\" is not a regular file");
             }
             const std::size_t fileSize = static_cast<std::size_t>(info.st_size);
             if (wholeFile)
                 length = fileSize;
             else if (offset > fileSize || length > fileSize - offset)
             {
-                FileStreamException e("FileStream: ");
-                e << length << " bytes at offset " << offset << " lie beyond the end of \"" << m_path
-                  << "\" (" << fileSize << " bytes)";
-                throw e;
+                ZolExc::throwWith<FileStreamException>("FileStream: ", length, " bytes at offset ", offset,
+                                                       " lie beyond the end of \"", m_path, "\" (", fileSize,
+                                                       " bytes)");
             }
 
             buffer.reserve(length);
@@ -147,9 +140,7 @@ void FileStream::readFile(std::size_t offset, std::size_t length, bool wholeFile
     }
     catch (const std::bad_alloc&)
     {
-        FileStreamException e("FileStream: not enough memory to read \"");
-        e << m_path << "\"";
-        throw e;
+        ZolExc::throwWith<FileStreamException>("FileStream: not enough memory to read \"", m_path, "\"");
     }
     m_size = buffer.size();
     m_data = buffer.release();

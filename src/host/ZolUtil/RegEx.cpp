@@ -1,6 +1,6 @@
 #include "ZolUtil/RegEx.h"
 
-#include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 
 // g++ 12 warns falsely about std::function inside <regex> under the sanitizers.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -15,12 +15,7 @@ struct RegEx::Compiled
 
 std::string Match::subStr(std::size_t i) const
 {
-    if (i >= m_groups.size())
-    {
-        ZolExc::Exception e("RegEx: no group ");
-        e << i << " in a match of " << m_groups.size() << " groups";
-        throw e;
-    }
+    if (i >= m_groups.size()) ZolExc::throwWith("RegEx: no group ", i, " in a match of ", m_groups.size(), " groups");
     return m_groups[i];
 }
 
@@ -28,9 +23,7 @@ RegEx::RegEx(const std::string& pattern, int flags) : m_pattern(pattern)
 {
     if (flags != ECMAScript && flags != Extended)
     {
-        ZolExc::Exception e("RegEx: unknown flags ");
-        e << flags << " for \"" << pattern << "\"";
-        throw e;
+        ZolExc::throwWith("RegEx: unknown flags ", flags, " for \"", pattern, "\"");
     }
     try
     {
@@ -39,9 +32,7 @@ RegEx::RegEx(const std::string& pattern, int flags) : m_pattern(pattern)
     }
     catch (const std::regex_error& error)
     {
-        ZolExc::Exception e("RegEx: invalid pattern \"");
-        e << pattern << "\": " << error.what();
-        throw e;
+        ZolExc::throwWith("RegEx: invalid pattern \"", pattern, "\": ", error.what());
     }
 }
 
@@ -65,9 +56,7 @@ bool RegEx::search(const std::string& text, Match* match) const
     }
     catch (const std::regex_error& error) // a pattern too complex for this text
     {
-        ZolExc::Exception e("RegEx: cannot match \"");
-        e << m_pattern << "\": " << error.what();
-        throw e;
+        ZolExc::throwWith("RegEx: cannot match \"", m_pattern, "\": ", error.what());
     }
     if (match)
     {

@@ -2,6 +2,7 @@
 
 #include "ZolUtil/FileStream.h"
 
+#include <ZolExc/Throw.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -27,9 +28,7 @@ std::size_t readUpTo(unsigned char* out, std::size_t count)
         if (n < 0)
         {
             if (errno == EINTR) continue;
-            FileStreamException e("FileStream: cannot read standard input: ");
-            e << std::strerror(errno);
-            throw e;
+            ZolExc::throwWith<FileStreamException>("FileStream: cannot read standard input: ", std::strerror(errno));
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
@@ -89,9 +88,8 @@ void readStdinFrame(ByteBuffer& frame)
         readInto(frame, count);
         if (frame.size() < count)
         {
-            FileStreamException e("FileStream: standard input ended after ");
-            e << frame.size() << " of " << count << " frame bytes";
-            throw e;
+            ZolExc::throwWith<FileStreamException>("FileStream: standard input ended after ", frame.size(), " of ",
+                                                   count, " frame bytes");
         }
         return;
     }

@@ -4,7 +4,7 @@
 // Plug-ins come from ZOL_PLUGIN_PATH, or the build's plug-in folder.
 #include "Describe.h"
 
-#include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 #include <ZolFB/GenericIO.h>
 #include <ZolMovie/GenericMovieIO.h>
 #include <ZolMovie/MovieReader.h>
@@ -23,13 +23,6 @@ int usage()
     return 2;
 }
 
-[[noreturn]] void fail(const std::string& message)
-{
-    ZolExc::Exception e;
-    e << "zolhost: " << message;
-    throw e;
-}
-
 ZolFB::FrameBufferIO* imagePlugin(const std::string& path, unsigned int capability)
 {
     return ZolFB::GenericIO::findByExtension(ZolUtil::extension(path), capability);
@@ -43,7 +36,7 @@ ZolMovie::MovieIO* moviePlugin(const std::string& path, unsigned int capability)
 std::unique_ptr<ZolMovie::MovieReader> openMovie(const ZolMovie::MovieIO& io, const std::string& path)
 {
     std::unique_ptr<ZolMovie::MovieReader> reader(io.movieReader());
-    if (!reader) fail(io.identifier() + " reads no movies");
+    if (!reader) ZolExc::throwWith("zolhost: ", io.identifier(), " reads no movies");
     reader->open(path);
     return reader;
 }
@@ -64,7 +57,7 @@ void info(const std::string& path)
         ZolHost::describeMovie(std::cout, openMovie(*io, path)->info());
         return;
     }
-    fail("no plug-in reads " + path);
+    ZolExc::throwWith("zolhost: no plug-in reads ", path);
 }
 
 void convertImage(const ZolFB::FrameBufferIO& reader, const ZolFB::FrameBufferIO& writer, const std::string& in,
@@ -80,7 +73,7 @@ void convertImage(const ZolFB::FrameBufferIO& reader, const ZolFB::FrameBufferIO
         }
     } owner{images};
     reader.readImages(images, in, ZolFB::FrameBufferIO::ReadRequest());
-    if (images.empty()) fail("no image read from " + in);
+    if (images.empty()) ZolExc::throwWith("zolhost: no image read from ", in);
     const ZolFB::FrameBufferIO::ConstFrameBufferVector constImages(images.begin(), images.end());
     writer.writeImages(constImages, out, ZolFB::FrameBufferIO::WriteRequest());
 }
@@ -97,12 +90,12 @@ void convert(const std::string& in, const std::string& out)
     {
         std::unique_ptr<ZolMovie::MovieReader> source = openMovie(*movieReader, in);
         std::unique_ptr<ZolMovie::MovieWriter> writer(movieWriter->movieWriter());
-        if (!writer) fail(movieWriter->identifier() + " writes no movies");
+        if (!writer) ZolExc::throwWith("zolhost: ", movieWriter->identifier(), " writes no movies");
         ZolMovie::Movie::WriteRequest request;
-        if (!writer->write(source.get(), out, request)) fail("writing " + out + " failed");
+        if (!writer->write(source.get(), out, request)) ZolExc::throwWith("zolhost: writing ", out, " failed");
         return;
     }
-    fail("no plug-in converts " + in + " to " + out);
+    ZolExc::throwWith("zolhost: no plug-in converts ", in, " to ", out);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <CheckedOutputFile.h>
 #include <ImageSize.h>
 
+#include <ZolExc/Throw.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -142,12 +143,7 @@ void CineonIff::write(const FloatImage* image, std::ostream& out, const char* na
     header.swap();
 
     out.write(reinterpret_cast<const char*>(&header), sizeof header);
-    if (!out.good())
-    {
-        IffExc e;
-        e << "cannot write the Cineon header of " << fileName;
-        throw e;
-    }
+    if (!out.good()) ZolExc::throwWith<IffExc>("cannot write the Cineon header of ", fileName);
     if (!hasPixels) return;
 
     std::vector<uint32_t> row(static_cast<size_t>(width));
@@ -159,23 +155,13 @@ void CineonIff::write(const FloatImage* image, std::ostream& out, const char* na
                                            encode(in[x].z, bOffset, log) << 2);
         out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(row.size() * 4));
     }
-    if (!out.good())
-    {
-        IffExc e;
-        e << "cannot write the pixels of " << fileName;
-        throw e;
-    }
+    if (!out.good()) ZolExc::throwWith<IffExc>("cannot write the pixels of ", fileName);
 }
 
 void CineonIff::write(const FloatImage* image, const char* path, int rOffset, int gOffset, int bOffset, bool log)
 {
     ZolFB::CheckedOutputFile file(path);
-    if (!file.good())
-    {
-        IffExc e;
-        e << "cannot open " << path << ": " << file.errorText();
-        throw e;
-    }
+    if (!file.good()) ZolExc::throwWith<IffExc>("cannot open ", path, ": ", file.errorText());
     CheckedBuf buffer(file);
     std::ostream out(&buffer);
     try
@@ -184,16 +170,9 @@ void CineonIff::write(const FloatImage* image, const char* path, int rOffset, in
     }
     catch (const IffExc&)
     {
-        IffExc e;
-        e << "cannot write " << path << ": " << file.errorText();
-        throw e;
+        ZolExc::throwWith<IffExc>("cannot write ", path, ": ", file.errorText());
     }
-    if (!file.commit())
-    {
-        IffExc e;
-        e << "cannot write " << path << ": " << file.errorText();
-        throw e;
-    }
+    if (!file.commit()) ZolExc::throwWith<IffExc>("cannot write ", path, ": ", file.errorText());
 }
 
 CineonIff::FloatImage* CineonIff::read(std::istream& in, int rOffset, int gOffset, int bOffset, bool log)
@@ -201,29 +180,17 @@ CineonIff::FloatImage* CineonIff::read(std::istream& in, int rOffset, int gOffse
     Header header;
     std::memset(&header, 0, sizeof header);
     in.read(reinterpret_cast<char*>(&header.file), sizeof header.file);
-    if (!in.good())
-    {
-        IffExc e;
-        e << "cannot read the Cineon file information";
-        throw e;
-    }
+    if (!in.good()) ZolExc::throwWith<IffExc>("cannot read the Cineon file information");
     header.file.swap();
     if (header.file.magic != ZolFB::Cineon::magicNumber)
     {
         std::cerr << "Bad magic number. was supposed to be: " << ZolFB::Cineon::magicNumber << std::endl;
         std::cerr << "Instead got: " << header.file.magic << std::endl;
-        IffExc e;
-        e << "bad magic number";
-        throw e;
+        ZolExc::throwWith<IffExc>("bad magic number");
     }
     const size_t rest = sizeof header - sizeof header.file;
     in.read(reinterpret_cast<char*>(&header) + sizeof header.file, std::streamsize(rest));
-    if (!in.good())
-    {
-        IffExc e;
-        e << "the Cineon header is truncated";
-        throw e;
-    }
+    if (!in.good()) ZolExc::throwWith<IffExc>("the Cineon header is truncated");
     header.image.swap();
     header.format.swap();
     header.origin.swap();
@@ -231,12 +198,7 @@ CineonIff::FloatImage* CineonIff::read(std::istream& in, int rOffset, int gOffse
 
     const uint32_t width = header.image.channel[0].pixelsPerLine;
     const uint32_t height = header.image.channel[0].linesPerImage;
-    if (!ZolFB::plausibleImageSize(width, height))
-    {
-        IffExc e;
-        e << "bad image size " << width << " x " << height;
-        throw e;
-    }
+    if (!ZolFB::plausibleImageSize(width, height)) ZolExc::throwWith<IffExc>("bad image size ", width, " x ", height);
     in.seekg(std::streamoff(header.file.imageOffset), std::ios::beg);
     std::unique_ptr<FloatImage> image(new FloatImage(width, height));
     if (image->empty) return image.release();
@@ -245,12 +207,7 @@ CineonIff::FloatImage* CineonIff::read(std::istream& in, int rOffset, int gOffse
     for (int64_t y = int64_t(height) - 1; y >= 0; --y)
     {
         in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size() * 4));
-        if (!in.good())
-        {
-            IffExc e;
-            e << "the Cineon pixel data is truncated";
-            throw e;
-        }
+        if (!in.good()) ZolExc::throwWith<IffExc>("the Cineon pixel data is truncated");
         ZolMath::Vec4<float>* out = image->pixels + y * int64_t(width);
         for (uint32_t x = 0; x < width; ++x)
         {
@@ -265,12 +222,7 @@ CineonIff::FloatImage* CineonIff::read(std::istream& in, int rOffset, int gOffse
 CineonIff::FloatImage* CineonIff::read(const char* path, int rOffset, int gOffset, int bOffset, bool log)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        IffExc e;
-        e << "cannot open " << path;
-        throw e;
-    }
+    if (!in) ZolExc::throwWith<IffExc>("cannot open ", path);
     return read(in, rOffset, gOffset, bOffset, log);
 }
 

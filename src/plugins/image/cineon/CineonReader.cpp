@@ -3,6 +3,7 @@
 #include <ImageSize.h>
 #include <Read10Bit.h>
 
+#include <ZolExc/Throw.h>
 #include <ZolUtil/FileStream.h>
 
 #include <algorithm>
@@ -22,29 +23,13 @@ bool loadHeader(const void* data, size_t size, Cineon::Header& header)
     return header.file.magic == Cineon::magicNumber;
 }
 
-[[noreturn]] void throwCannotOpen(const std::string& path)
-{
-    IOException e;
-    e << "CIN: cannot open " << path;
-    throw e;
-}
-
-[[noreturn]] void throwTruncated(const std::string& path)
-{
-    IOException e;
-    e << "CIN: file truncated: " << path;
-    throw e;
-}
-
 void checkImage(const Cineon::Header& header, size_t size, const std::string& path)
 {
-    if (size < sizeof header) throwTruncated(path);
+    if (size < sizeof header) ZolExc::throwWith<IOException>("CIN: file truncated: ", path);
     const uint32_t width = header.image.channel[0].pixelsPerLine;
     const uint32_t height = header.image.channel[0].linesPerImage;
     if (plausibleImageSize(width, height)) return;
-    IOException e;
-    e << "CIN: bad image size " << width << " x " << height << ": " << path;
-    throw e;
+    ZolExc::throwWith<IOException>("CIN: bad image size ", width, " x ", height, ": ", path);
 }
 
 // Codes 4 to 7 (rotated) count as 0 to 3; codes above 7 give 1.
@@ -84,7 +69,7 @@ void IOcin::getImageInfo(const std::string& path, FBInfo& info) const
         cineon = loadHeader(stream.data(), stream.size(), header);
         size = stream.size();
     }
-    if (!cineon) throwCannotOpen(path);
+    if (!cineon) ZolExc::throwWith<IOException>("CIN: cannot open ", path);
     checkImage(header, size, path);
 
     info.width = int(header.image.channel[0].pixelsPerLine);
@@ -124,9 +109,9 @@ void IOcin::readImage(ZolUtil::FileStream& stream, FrameBuffer& fb, const std::s
                       const ReadRequest&) const
 {
     Cineon::Header header;
-    if (!loadHeader(stream.data(), stream.size(), header)) throwCannotOpen(path);
+    if (!loadHeader(stream.data(), stream.size(), header)) ZolExc::throwWith<IOException>("CIN: cannot open ", path);
     const size_t size = stream.size();
-    if (header.file.imageOffset >= size) throwTruncated(path);
+    if (header.file.imageOffset >= size) ZolExc::throwWith<IOException>("CIN: file truncated: ", path);
     checkImage(header, size, path);
 
     // Never 0 here: the readers would take that as "no limit".

@@ -7,6 +7,7 @@
 #include <Read16Bit.h>
 #include <Read8Bit.h>
 
+#include <ZolExc/Throw.h>
 #include <ZolUtil/FileStream.h>
 
 #include <algorithm>
@@ -57,27 +58,11 @@ FileKind loadHeader(const void* data, size_t size, DPXHeader& header)
     return kind;
 }
 
-[[noreturn]] void throwTruncated(const std::string& path)
-{
-    IOException e;
-    e << "DPX: file truncated: " << path;
-    throw e;
-}
-
-[[noreturn]] void throwUnsupported(const std::string& path)
-{
-    UnsupportedException e;
-    e << "DPX: unsupported internal layout " << path;
-    throw e;
-}
-
 void checkImageSize(const DPXHeader& header, const std::string& path)
 {
     if (plausibleImageSize(header.image.pixelsPerLine, header.image.linesPerElement)) return;
-    IOException e;
-    e << "DPX: bad image size " << header.image.pixelsPerLine << " x " << header.image.linesPerElement << ": "
-      << path;
-    throw e;
+    ZolExc::throwWith<IOException>("DPX: bad image size ", header.image.pixelsPerLine, " x ",
+                                   header.image.linesPerElement, ": ", path);
 }
 
 // Float data, and 10- or 12-bit data padded in the high bits, cannot be unpacked.
@@ -159,13 +144,8 @@ void IOdpx::getImageInfo(const std::string& path, FBInfo& info) const
         cineon.getImageInfo(path, info);
         return;
     }
-    if (kind == FileKind::Unknown)
-    {
-        IOException e;
-        e << "DPX: cannot open " << path << " -- bad magic number";
-        throw e;
-    }
-    if (size < genericHeaderSize) throwTruncated(path);
+    if (kind == FileKind::Unknown) ZolExc::throwWith<IOException>("DPX: cannot open ", path, " -- bad magic number");
+    if (size < genericHeaderSize) ZolExc::throwWith<IOException>("DPX: file truncated: ", path);
     checkImageSize(header, path);
 
     const int elements = std::min<int>(header.image.elementCount, 8);
@@ -179,8 +159,9 @@ void IOdpx::getImageInfo(const std::string& path, FBInfo& info) const
         first.packing = 1;
     }
     else if (unsupportedPacking(first.bitSize, first.packing))
-        throwUnsupported(path);
-    if (!supportedDescriptor(first.descriptor)) throwUnsupported(path);
+        ZolExc::throwWith<UnsupportedException>("DPX: unsupported internal layout ", path);
+    if (!supportedDescriptor(first.descriptor))
+        ZolExc::throwWith<UnsupportedException>("DPX: unsupported internal layout ", path);
 
     info.width = int(header.image.pixelsPerLine);
     info.height = int(header.image.linesPerElement);
@@ -201,12 +182,7 @@ void IOdpx::readImages(FrameBufferVector& buffers, const std::string& path, cons
     ZolUtil::FileStream stream(path, streamType(ioMethod()), ioSize(), ioMaxAsync(), true);
     DPXHeader header;
     const FileKind kind = loadHeader(stream.data(), stream.size(), header);
-    if (kind == FileKind::Unknown)
-    {
-        IOException e;
-        e << "DPX: cannot open " << path;
-        throw e;
-    }
+    if (kind == FileKind::Unknown) ZolExc::throwWith<IOException>("DPX: cannot open ", path);
     if (kind == FileKind::Cineon)
     {
         const IOcin cineon(m_storageFormat, m_useChromaticities, ioMethod(), ioSize(),
@@ -233,13 +209,14 @@ void IOdpx::readImages(FrameBufferVector& buffers, const std::string& path, cons
         if (request.views.empty() ? i > 0 : !requested(request.views, i)) break;
         buffers.push_back(new FrameBuffer);
         FrameBuffer& fb = *buffers.back();
-        if (available <= 0 || fileSize < genericHeaderSize) throwTruncated(path);
+        if (available <= 0 || fileSize < genericHeaderSize)
+            ZolExc::throwWith<IOException>("DPX: file truncated: ", path);
         checkImageSize(header, path);
 
         const DPXImageElement& element = header.image.element[i];
         const int b = element.bitSize, d = element.descriptor, p = element.packing;
         // The element's bytes: from its own offset, never past the end of the file.
-        if (element.dataOffset >= fileSize) throwTruncated(path);
+        if (element.dataOffset >= fileSize) ZolExc::throwWith<IOException>("DPX: file truncated: ", path);
         const size_t budget = std::min(size_t(available), fileSize - element.dataOffset);
 
         if (b == 10 && p == 0)
@@ -252,8 +229,8 @@ void IOdpx::readImages(FrameBufferVector& buffers, const std::string& path, cons
             }
         }
         else if (unsupportedPacking(b, p))
-            throwUnsupported(path);
-        if (!supportedDescriptor(d)) throwUnsupported(path);
+            ZolExc::throwWith<UnsupportedException>("DPX: unsupported internal layout ", path);
+        if (!supportedDescriptor(d)) ZolExc::throwWith<UnsupportedException>("DPX: unsupported internal layout ", path);
 
         const unsigned char* data = file + element.dataOffset;
         const bool shareable = reinterpret_cast<uintptr_t>(data) % 16 == 0 && ioMethod() != MemoryMappedIO &&

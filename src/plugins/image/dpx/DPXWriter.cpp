@@ -4,6 +4,7 @@
 #include <CheckedOutputFile.h>
 #include <WorkingBuffer.h>
 
+#include <ZolExc/Throw.h>
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/Operations.h>
 
@@ -72,24 +73,12 @@ float undefinedFloat()
 bool topOrigin(int code) { return code == 0 || code == 4 || code == 1 || code == 6; }
 bool rightOrigin(int code) { return code == 1 || code == 6 || code == 3 || code == 7; }
 
-[[noreturn]] void throwWriteError(const std::string& path, const CheckedOutputFile& file)
-{
-    IOException e;
-    e << "DPX: cannot write " << path << ": " << file.errorText();
-    throw e;
-}
-
 } // namespace
 
 void IOdpx::writeImage(const FrameBuffer& buffer, const std::string& path, const WriteRequest& request) const
 {
     CheckedOutputFile file(path);
-    if (!file.good())
-    {
-        IOException e;
-        e << "DPX: cannot open " << path;
-        throw e;
-    }
+    if (!file.good()) ZolExc::throwWith<IOException>("DPX: cannot open ", path);
 
     DPXHeader header;
     std::memset(&header, 0, sizeof header);
@@ -295,11 +284,13 @@ void IOdpx::writeImage(const FrameBuffer& buffer, const std::string& path, const
     element.dataOffset = uint32_t(alignment);
     header.heldCount = 1;
 
-    if (!file.write(&header, sizeof header)) throwWriteError(path, file);
+    if (!file.write(&header, sizeof header))
+        ZolExc::throwWith<IOException>("DPX: cannot write ", path, ": ", file.errorText());
     if (alignment > 2048)
     {
         const std::vector<unsigned char> filler(size_t(alignment) - 2048, 255);
-        if (!file.write(filler.data(), filler.size())) throwWriteError(path, file);
+        if (!file.write(filler.data(), filler.size()))
+            ZolExc::throwWith<IOException>("DPX: cannot write ", path, ": ", file.errorText());
     }
 
     const FrameBuffer& source = *current;
@@ -321,9 +312,10 @@ void IOdpx::writeImage(const FrameBuffer& buffer, const std::string& path, const
             for (int x = 0; x < width; ++x, in += stride)
                 row[size_t(x)] = uint32_t(in[0]) << 24 | uint32_t(in[1]) << 14 | uint32_t(in[2]) << 4;
         }
-        if (!file.write(row.data(), row.size() * 4)) throwWriteError(path, file);
+        if (!file.write(row.data(), row.size() * 4))
+            ZolExc::throwWith<IOException>("DPX: cannot write ", path, ": ", file.errorText());
     }
-    if (!file.commit()) throwWriteError(path, file);
+    if (!file.commit()) ZolExc::throwWith<IOException>("DPX: cannot write ", path, ": ", file.errorText());
 }
 
 } // namespace ZolFB

@@ -1,5 +1,6 @@
 #include "FileStreamIStream.h"
 
+#include <ZolExc/Throw.h>
 #include <cstring>
 
 namespace ZolFB {
@@ -24,9 +25,7 @@ bool FileStreamIStream::read(char c[], int n)
     const uint64_t size = m_file.size();
     if (n <= 0 || m_position > size || uint64_t(n) > size - m_position)
     {
-        ZolExc::Exception e;
-        e << "Incomplete EXR file: " << size << " bytes";
-        throw e;
+        ZolExc::throwWith("Incomplete EXR file: ", size, " bytes");
     }
     std::memcpy(c, static_cast<const char*>(m_file.data()) + m_position, size_t(n));
     m_position += uint64_t(n);

@@ -36,7 +36,7 @@ FrameBuffer::DataType widestDataType(const std::set<Imf::PixelType>& types, Fram
         case Imf::UINT: current = FrameBuffer::UINT; break;
         case Imf::HALF: current = FrameBuffer::HALF; break;
         case Imf::FLOAT: return FrameBuffer::FLOAT;
-        default: throwUnsupportedExrDataType();
+        default: throw ZolFB::Exception("Unsupported exr data type");
         }
     }
     return current;

@@ -26,7 +26,7 @@ void IOexr::getBiggerFrameBufferAndEXRPixelType(const Imf::Channel& channel, Fra
         pixelType = Imf::HALF;
         break;
     default:
-        throwUnsupportedExrDataType();
+        throw ZolFB::Exception("Unsupported exr data type");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "PixelReader.h"
 
 #include <OpenEXR/ImfMultiView.h>
+#include <ZolExc/Throw.h>
 #include <algorithm>
 #include <iterator>
 
@@ -116,9 +117,7 @@ void IOexr::getMultiViewImageInfo(const Imf::MultiPartInputFile& file, const Str
         for (auto i = list.begin(); i != list.end(); ++i) last = i.channel().type;
         if (last != Imf::UINT && last != Imf::HALF && last != Imf::FLOAT)
         {
-            ZolFB::Exception e;
-            e << "EXR: Unsupported data type: " << int(last);
-            throw e;
+            ZolExc::throwWith<ZolFB::Exception>("EXR: Unsupported data type: ", int(last));
         }
         info.dataType = FrameBuffer::DataType(last + 3);
     }

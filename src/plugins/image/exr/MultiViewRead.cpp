@@ -204,7 +204,7 @@ void IOexr::readMultiViewChannelList(const std::string& fileName, const std::str
     if (!allChannels && count > 3) count = stripAlpha && isOneAlphaCharacter(names[3]) ? 3 : 4;
 
     if (pixelType != Imf::UINT && pixelType != Imf::HALF && pixelType != Imf::FLOAT)
-        throwUnsupportedExrDataType();
+        throw ZolFB::Exception("Unsupported exr data type");
     const FrameBuffer::DataType dataType = FrameBuffer::DataType(pixelType + 3);
 
     const bool planar = lumaChroma || (count == 3 && planar3channel);

@@ -7,6 +7,7 @@
 #include <OpenEXR/ImfOutputFile.h>
 #include <OpenEXR/ImfStandardAttributes.h>
 #include <OpenEXR/ImfThreading.h>
+#include <ZolExc/Throw.h>
 
 namespace ZolFB {
 
@@ -25,10 +26,8 @@ void IOexr::writeImagesToMultiViewFile(const ConstFrameBufferVector& buffers, co
     {
         if (!b) throw ZolFB::Exception("EXR: no frame buffer to write");
         if (b->width() == buffers.front()->width() && b->height() == buffers.front()->height()) continue;
-        ZolFB::Exception e;
-        e << "EXR: the views of one file must have one size: " << buffers.front()->width() << " x "
-          << buffers.front()->height() << " and " << b->width() << " x " << b->height();
-        throw e;
+        ZolExc::throwWith<ZolFB::Exception>("EXR: the views of one file must have one size: ", buffers.front()->width(),
+                                            " x ", buffers.front()->height(), " and ", b->width(), " x ", b->height());
     }
     ExrWriteParameters parameters(path, request);
     std::vector<std::unique_ptr<ExrPreparedBuffer>> prepared;

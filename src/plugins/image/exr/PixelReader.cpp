@@ -69,13 +69,6 @@ void exrDescribeWindows(const Imf::Header& header, FBInfo& info)
     info.proxy.setPixelAspectRatio(info.pixelAspect);
 }
 
-void throwUnsupportedExrDataType()
-{
-    ZolFB::Exception e;
-    e.str() = "Unsupported exr data type";
-    throw e;
-}
-
 void printInvalidExrRequest(const std::string& view, const std::string& layer, const std::string& channel,
                             const std::string& fileName)
 {

@@ -104,9 +104,6 @@ class ExrPixelReader
 // description's attribute buffer.
 void exrDescribeWindows(const Imf::Header& header, FBInfo& info);
 
-// "Unsupported exr data type".
-[[noreturn]] void throwUnsupportedExrDataType();
-
 // The error line of a request that matches no channel.
 void printInvalidExrRequest(const std::string& view, const std::string& layer, const std::string& channel,
                             const std::string& fileName);

@@ -1,5 +1,6 @@
 #include "WritePreparation.h"
 
+#include <ZolExc/Throw.h>
 #include <ZolFB/Operations.h>
 #include <iostream>
 
@@ -32,9 +33,8 @@ ExrPreparedBuffer::ExrPreparedBuffer(const FrameBuffer& input, const FrameBuffer
         break;
     default:
     {
-        ZolFB::Exception e;
-        e << "EXR: cannot write frame buffers of data type " << FrameBuffer::dataTypeName(input.dataType());
-        throw e;
+        ZolExc::throwWith<ZolFB::Exception>("EXR: cannot write frame buffers of data type ",
+                                            FrameBuffer::dataTypeName(input.dataType()));
     }
     }
 
@@ -77,20 +77,18 @@ void ExrPreparedBuffer::checkPlaneSampling() const
     const FrameBuffer& b = *m_current;
     if (b.width() <= 0 || b.height() <= 0)
     {
-        ZolFB::Exception e;
-        e << "EXR: cannot write an empty " << b.width() << " x " << b.height() << " frame buffer";
-        throw e;
+        ZolExc::throwWith<ZolFB::Exception>("EXR: cannot write an empty ", b.width(), " x ", b.height(),
+                                            " frame buffer");
     }
     for (const FrameBuffer* p = &b; p; p = p->nextPlane())
     {
         const bool whole = p->width() > 0 && p->height() > 0 && b.width() % p->width() == 0 &&
                            b.height() % p->height() == 0;
         if (whole) continue;
-        ZolFB::Exception e;
-        e << "EXR: cannot write the plane " << (p->channelNames().empty() ? std::string("?") : p->channelName(0))
-          << " of " << p->width() << " x " << p->height() << " in a " << b.width() << " x " << b.height()
-          << " image: its size is not the image's divided by a whole sampling";
-        throw e;
+        ZolExc::throwWith<ZolFB::Exception>("EXR: cannot write the plane ",
+                                            (p->channelNames().empty() ? std::string("?") : p->channelName(0)), " of ",
+                                            p->width(), " x ", p->height(), " in a ", b.width(), " x ", b.height(),
+                                            " image: its size is not the image's divided by a whole sampling");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "MainHeaderScan.h"
 
+#include <ZolExc/Throw.h>
 #include <ZolFB/Exception.h>
 
 #include <climits>
@@ -32,10 +33,8 @@ void checkComponentSizes(ojph::codestream& codestream, const std::string& where)
         const ojph::ui32 height = siz.get_recon_height(c);
         if (width > ojph::ui32(INT_MAX) || height > ojph::ui32(INT_MAX))
         {
-            UnsupportedException e("");
-            e << "HTJ2K: unsupported size " << width << " x " << height << " of component " << c << " in "
-              << where;
-            throw e;
+            ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported size ", width, " x ", height, " of component ",
+                                                    c, " in ", where);
         }
     }
 }

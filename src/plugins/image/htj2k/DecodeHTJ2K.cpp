@@ -5,6 +5,7 @@
 #include "SampleDepth.h"
 #include "TileParts.h"
 
+#include <ZolExc/Throw.h>
 #include <ZolFB/Exception.h>
 
 #include <memory>
@@ -61,9 +62,7 @@ FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
     catch (const char* what)
     {
         // OpenJPH's parsers throw bare strings about damaged tile data.
-        IOException e("");
-        e << "HTJ2K: corrupt jpeg2000 image: " << what;
-        throw e;
+        ZolExc::throwWith<IOException>("HTJ2K: corrupt jpeg2000 image: ", what);
     }
     return allocated ? allocated.release() : buffer;
 }

@@ -4,6 +4,7 @@
 #include "DecodeHTJ2K.h"
 #include "SampleDepth.h"
 
+#include <ZolExc/Throw.h>
 #include <ZolUtil/Path.h>
 
 #include <cstdio>
@@ -13,24 +14,12 @@ namespace ZolFB {
 
 namespace {
 
-[[noreturn]] void refuse(const char* message, const std::string& path)
-{
-    UnsupportedException e("");
-    e << message << path;
-    throw e;
-}
-
 // Opens `path` with OpenJPH's file input; a file that cannot be opened is the
 // host's IOException rather than OpenJPH's error.
 void openFile(ojph::j2c_infile& file, const std::string& path)
 {
     std::FILE* probe = ZolUtil::fopen(path, "rb");
-    if (!probe)
-    {
-        IOException e("");
-        e << "HTJ2K: cannot open " << path;
-        throw e;
-    }
+    if (!probe) ZolExc::throwWith<IOException>("HTJ2K: cannot open ", path);
     std::fclose(probe);
     file.open(path.c_str());
 }
@@ -57,9 +46,7 @@ void withFile(const std::string& path, Work work)
     }
     catch (const std::runtime_error& error)
     {
-        IOException e("");
-        e << "HTJ2K: cannot read " << path << ": " << error.what();
-        throw e;
+        ZolExc::throwWith<IOException>("HTJ2K: cannot read ", path, ": ", error.what());
     }
 }
 
@@ -78,11 +65,11 @@ void IOhtj2k::getImageInfo(const std::string& path, FBInfo& info) const
     withFile(path, [&](ojph::j2c_infile& file) {
         ojph::codestream codestream;
         const CodeStreamHeader header = readCodeStreamHeader(codestream, file);
-        if (header.isSigned) refuse("HTJ2K: unsupported signed jpeg2000 file ", path);
-        if (header.nonLinear) refuse("HTJ2K: unsupported notlinear transform ", path);
+        if (header.isSigned) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported signed jpeg2000 file ", path);
+        if (header.nonLinear) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported notlinear transform ", path);
         checkComponentSizes(codestream, path);
         const SampleDepth depth = sampleDepth(header.bitDepth);
-        if (!depth.listed) refuse("HTJ2K: unsupported bitdepth ", path);
+        if (!depth.listed) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported bitdepth ", path);
         info.numChannels = int(header.components);
         info.width = int(header.width);
         info.height = int(header.height);

@@ -1,5 +1,6 @@
 #include "LineStore.h"
 
+#include <ZolExc/Throw.h>
 #include <ZolFB/Exception.h>
 
 #include <algorithm>
@@ -37,18 +38,14 @@ void LineStore::store(ojph::ui32 componentIndex, const ojph::line_buf& line)
 {
     if (componentIndex >= m_components.size())
     {
-        Exception e("");
-        e << "HTJ2K: decoder returned a line of unknown component " << componentIndex;
-        throw e;
+        ZolExc::throwWith<Exception>("HTJ2K: decoder returned a line of unknown component ", componentIndex);
     }
     Component& component = m_components[componentIndex];
     const int lineIndex = component.nextLine++;
     if (component.placement.width() == 0) return;
     if (line.size < size_t(component.placement.width()))
     {
-        Exception e("");
-        e << "HTJ2K: decoder returned a short line of component " << componentIndex;
-        throw e;
+        ZolExc::throwWith<Exception>("HTJ2K: decoder returned a short line of component ", componentIndex);
     }
     const int* columns = component.columns.empty() ? nullptr : component.columns.data();
     while (component.nextRow < m_buffer.height() && component.placement.row(component.nextRow) <= lineIndex)

@@ -5,7 +5,7 @@
 #include "PluginEntry.h"
 #include "ProtocolWhitelist.h"
 
-#include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 #include <ZolUtil/Path.h>
 
 namespace ZolMovie {
@@ -69,12 +69,7 @@ bool MovieFFMpegReader::openAVFormat()
     }
     else
     {
-        if (!ZolUtil::fileExists(m_filename))
-        {
-            ZolExc::Exception e;
-            e << "Could not locate '" << m_filename << "' on disk.";
-            throw e;
-        }
+        if (!ZolUtil::fileExists(m_filename)) ZolExc::throwWith("Could not locate '", m_filename, "' on disk.");
         name = "file:" + m_filename;
     }
     // Whatever the file refers to (playlist entries, segments, references) is
@@ -84,9 +79,7 @@ bool MovieFFMpegReader::openAVFormat()
     const int result = avformat_open_input(&formatContext, name.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result == 0) return true;
-    ZolExc::Exception e;
-    e << "Failed to open " << m_filename << " for reading: " << avErr2Str(result);
-    throw e;
+    ZolExc::throwWith("Failed to open ", m_filename, " for reading: ", avErr2Str(result));
 }
 
 void MovieFFMpegReader::findStreamInfo()
@@ -94,9 +87,7 @@ void MovieFFMpegReader::findStreamInfo()
     formatContext->probesize = 4294967295LL;
     if (avformat_find_stream_info(formatContext, nullptr) < 0)
     {
-        ZolExc::Exception e;
-        e << "Failed to open stream for reading: " << m_filename;
-        throw e;
+        ZolExc::throwWith("Failed to open stream for reading: ", m_filename);
     }
 }
 

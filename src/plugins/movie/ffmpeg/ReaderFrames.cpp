@@ -13,8 +13,6 @@ namespace ZolMovie {
 
 namespace {
 
-[[noreturn]] void fail(const char* message) { throw ZolExc::Exception(message); }
-
 // A packet's timestamp: presentation, else decoding; false when it has neither.
 bool packetTimestamp(const AVPacket* packet, int64_t& timestamp)
 {
@@ -165,7 +163,7 @@ void MovieFFMpegReader::seekToFrame(int index, double frameDuration, AVStream*, 
 
     if (av_seek_frame(formatContext, track->streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(formatContext, -1, timestampOrZero(formatContext->start_time), 0) < 0)
-        fail("av_seek_frame failed in video stream.");
+        throw ZolExc::Exception("av_seek_frame failed in video stream.");
     track->lastFrame = -1;
     track->packetTimestamps.clear();
 }
@@ -183,7 +181,7 @@ bool MovieFFMpegReader::readPacketFromStream(int index, VideoTrack* track)
                 if (packetTimestamp(track->packet, timestamp)) track->packetTimestamps.insert(timestamp);
                 return true;
             }
-            fail("av_read_frame failed in video stream.");
+            throw ZolExc::Exception("av_read_frame failed in video stream.");
         }
         if (track->packet->stream_index != track->streamIndex) continue;
         if (packetTimestamp(track->packet, timestamp)) track->packetTimestamps.insert(timestamp);
@@ -194,8 +192,9 @@ bool MovieFFMpegReader::readPacketFromStream(int index, VideoTrack* track)
 void MovieFFMpegReader::sendPacketToDecoder(VideoTrack* track)
 {
     const int result = avcodec_send_packet(track->codecContext, track->packet);
-    if (result == AVERROR(EAGAIN)) fail("avcodec_send_packet failed in video stream: AVERROR(EAGAIN)");
-    if (result < 0) fail("avcodec_send_packet failed in video stream");
+    if (result == AVERROR(EAGAIN))
+        throw ZolExc::Exception("avcodec_send_packet failed in video stream: AVERROR(EAGAIN)");
+    if (result < 0) throw ZolExc::Exception("avcodec_send_packet failed in video stream");
 }
 
 bool MovieFFMpegReader::findImageWithBestTimestamp(int index, double frameDuration, AVStream*, VideoTrack* track)
@@ -222,7 +221,7 @@ bool MovieFFMpegReader::findImageWithBestTimestamp(int index, double frameDurati
                 best = findBestTS(target, frameDuration, track, false);
                 continue;
             }
-            if (result < 0) fail("Could not decode video: rcv error");
+            if (result < 0) throw ZolExc::Exception("Could not decode video: rcv error");
             timestamp = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->pkt_dts;
         }
         else

@@ -5,7 +5,7 @@
 #include "PlaneWidening.h"
 
 #include <DecodeHTJ2K.h>
-#include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 #include <ZolFB/PixelConverters.h>
 #include <cstring>
 #include <iostream>
@@ -229,12 +229,7 @@ FB* MovieFFMpegReader::pictureFromFrame(int index, VideoTrack* track)
 {
     int w = m_info.width, h = m_info.height;
     if (track->rotate90) std::swap(w, h);
-    if (track->frame->width < w || track->frame->height < h)
-    {
-        ZolExc::Exception e;
-        e << "Unable to get frame at: " << index;
-        throw e;
-    }
+    if (track->frame->width < w || track->frame->height < h) ZolExc::throwWith("Unable to get frame at: ", index);
     snagVideoFrameType(track);
 
     AVCodecContext* context = track->codecContext;
@@ -248,9 +243,7 @@ FB* MovieFFMpegReader::pictureFromFrame(int index, VideoTrack* track)
         if (!transferred || av_hwframe_transfer_data(transferred.get(), source, 0) < 0)
         {
             std::cerr << "ERROR: Failed to transfer data to system memory\n";
-            ZolExc::Exception e;
-            e << "Failed to transfer data to system memory for frame " << index;
-            throw e;
+            ZolExc::throwWith("Failed to transfer data to system memory for frame ", index);
         }
         source = transferred.get();
     }
@@ -271,9 +264,7 @@ FB* MovieFFMpegReader::pictureFromFrame(int index, VideoTrack* track)
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (!descriptor || !av_pix_fmt_desc_get(AVPixelFormat(source->format)))
     {
-        ZolExc::Exception e;
-        e << "Unable to get frame at: " << index << " (no pixel format)";
-        throw e;
+        ZolExc::throwWith("Unable to get frame at: ", index, " (no pixel format)");
     }
     const FB::DataType type = significantBits(descriptor) > 8 ? FB::USHORT : FB::UCHAR;
     const bool alpha = hasAlpha(descriptor);
@@ -320,9 +311,7 @@ FB* MovieFFMpegReader::jpeg2000Decode(int index, VideoTrack* track)
     const AVPacket* packet = track->packet;
     if (!packet || !packet->data || packet->size < 1)
     {
-        ZolExc::Exception e;
-        e << "No valid JPEG-2000 packet found for frame " << index;
-        throw e;
+        ZolExc::throwWith("No valid JPEG-2000 packet found for frame ", index);
     }
     ojph::mem_infile input;
     input.open(packet->data, size_t(packet->size));

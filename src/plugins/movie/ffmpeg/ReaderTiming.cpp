@@ -6,7 +6,7 @@
 #include "Report.h"
 #include "SafeNumbers.h"
 
-#include <ZolExc/Exception.h>
+#include <ZolExc/Throw.h>
 #include <ZolUtil/Path.h>
 #include <algorithm>
 #include <cctype>
@@ -94,12 +94,6 @@ std::vector<std::string> channelNames(const AVPixFmtDescriptor* descriptor)
     return names;
 }
 
-[[noreturn]] void fail(const std::string& message)
-{
-    ZolExc::Exception e(message.c_str());
-    throw e;
-}
-
 } // namespace
 
 bool MovieFFMpegReader::isImageFormat(const char* demuxerName)
@@ -160,14 +154,14 @@ void MovieFFMpegReader::collectPlaybackTiming(const std::vector<bool>& videoWant
 
     double duration = videoDuration;
     if (duration == 0.0) duration = audioDuration > 0 ? audioDuration : D;
-    if (!(duration > 0)) fail("Could not determine playback timing: " + m_filename);
+    if (!(duration > 0)) ZolExc::throwWith("Could not determine playback timing: ", m_filename);
     if (frameCount == 0)
     {
         const double fps = io->defaultFPS();
         frameCount = clampToInt64(duration * fps);
         rate = AVRational{clampToInt(fps), 1};
     }
-    if (frameCount <= 0) fail("Unable to locate frames: " + m_filename);
+    if (frameCount <= 0) ZolExc::throwWith("Unable to locate frames: ", m_filename);
 
     const int64_t first = getFirstFrame(rate);
     m_info.start = clampToInt(double(first));
@@ -188,7 +182,8 @@ void MovieFFMpegReader::initializeVideo(int largestHeight, int largestWidth)
         else if (ZolUtil::pathIsURL(m_filename))
             slow = true;
         const auto orientation = ZolFB::FrameBuffer::Orientation(snagOrientation(track));
-        if (k > 0 && orientation != m_info.orientation) fail("Streams/Tracks with mixed rotations are unsupported");
+        if (k > 0 && orientation != m_info.orientation)
+            throw ZolExc::Exception("Streams/Tracks with mixed rotations are unsupported");
         m_info.orientation = orientation;
         movieAttributes().setOrientation(orientation);
     }
@@ -252,8 +247,10 @@ void MovieFFMpegReader::initializeAudio()
     {
         AudioTrack* track = *t;
         const AVCodecContext* context = track->codecContext;
-        if (visited && context->sample_rate != rate) fail("Audio sample rate must match for each track!");
-        if (visited && context->ch_layout.nb_channels != count) fail("Audio channel count must match for each track!");
+        if (visited && context->sample_rate != rate)
+            throw ZolExc::Exception("Audio sample rate must match for each track!");
+        if (visited && context->ch_layout.nb_channels != count)
+            throw ZolExc::Exception("Audio channel count must match for each track!");
         visited = true;
         rate = context->sample_rate;
         count = context->ch_layout.nb_channels;

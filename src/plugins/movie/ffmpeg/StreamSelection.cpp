@@ -133,11 +133,7 @@ void MovieFFMpegReader::initializeAll()
         snagMetadata(stream->metadata, trackPrefix, &movieAttributes());
     }
 
-    if (videoTracks.empty() && audioTracks.empty())
-    {
-        ZolExc::Exception e("Unable to find a media track.");
-        throw e;
-    }
+    if (videoTracks.empty() && audioTracks.empty()) throw ZolExc::Exception("Unable to find a media track.");
     snagMetadata(formatContext->metadata, "Movie", &movieAttributes());
 
     m_info.video = false;
