@@ -1,6 +1,18 @@
 # Functions that declare the project's deliverables and tests, so that a new
 # plug-in or module is a folder and a few lines.
 
+# add_plugin_core(PLUGIN SOURCES ... LIBS ...): the static library PLUGIN_core
+# that holds a plug-in's code apart from its entry file, so that its tests (and
+# another plug-in that reads the same files) link it. Built with hidden symbols,
+# as the plug-in is; its folder is on its users' include path.
+function(add_plugin_core plugin)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${plugin}_core STATIC ${ARG_SOURCES})
+  target_include_directories(${plugin}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${plugin}_core PUBLIC libZolExc ZolPlugin ${ARG_LIBS})
+  set_target_properties(${plugin}_core PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
 # add_image_plugin(NAME SOURCES ... LIBS ...): an image plug-in loaded with dlopen.
 function(add_image_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -16,7 +28,7 @@ endfunction()
 function(_zol_add_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE libZolExc ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE libZolExc ZolPlugin ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${ZOL_PLUGIN_DIR}

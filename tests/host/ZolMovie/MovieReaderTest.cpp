@@ -34,9 +34,7 @@ class FailingReader : public RecordingReader
 {
     void preloadOpen(const std::string&, const ReadRequest&) override
     {
-        IOException e;
-        e << "cannot open";
-        throw e;
+        throw IOException("cannot open");
     }
 };
 

@@ -2,7 +2,9 @@
 // plug-in is: it serves "zsi" files, a plain format made for tests:
 //   "ZSI <width> <height>\n" followed by width * height * 3 bytes of RGB,
 // rows top first.
+#include <ZolExc/Throw.h>
 #include <ZolFB/FrameBufferIO.h>
+#include <ZolPlugin/Export.h>
 
 #include <fstream>
 #include <memory>
@@ -41,9 +43,7 @@ class IOsample : public ZolFB::FrameBufferIO
         for (int y = 0; y < height; ++y)
             if (!in.read(fb->scanline<char>(y), std::streamsize(width) * 3))
             {
-                ZolFB::IOException e;
-                e << "Sample: file truncated: " << path;
-                throw e;
+                ZolExc::throwWith<ZolFB::IOException>("Sample: file truncated: ", path);
             }
         fb->newAttribute<std::string>("Sample/Format", "zsi");
         fbs.push_back(fb.release());
@@ -53,21 +53,14 @@ class IOsample : public ZolFB::FrameBufferIO
     {
         if (fb.dataType() != ZolFB::FrameBuffer::UCHAR || fb.numChannels() != 3)
         {
-            ZolFB::UnsupportedException e;
-            e << "Sample: only 8-bit RGB can be written: " << path;
-            throw e;
+            ZolExc::throwWith<ZolFB::UnsupportedException>("Sample: only 8-bit RGB can be written: ", path);
         }
         std::ofstream out(path, std::ios::binary);
         out << "ZSI " << fb.width() << " " << fb.height() << "\n";
         const bool bottomFirst = fb.orientation() == ZolFB::FrameBuffer::NATURAL;
         for (int y = 0; y < fb.height(); ++y)
             out.write(fb.scanline<char>(bottomFirst ? fb.height() - 1 - y : y), std::streamsize(fb.width()) * 3);
-        if (!out.flush())
-        {
-            ZolFB::IOException e;
-            e << "Sample: cannot write " << path;
-            throw e;
-        }
+        if (!out.flush()) ZolExc::throwWith<ZolFB::IOException>("Sample: cannot write ", path);
     }
 
   private:
@@ -77,15 +70,13 @@ class IOsample : public ZolFB::FrameBufferIO
         if (!(in >> magic >> width >> height) || magic != "ZSI" || width <= 0 || height <= 0 ||
             width > 65536 || height > 65536 || in.get() != '\n')
         {
-            ZolFB::IOException e;
-            e << "Sample: cannot open " << path;
-            throw e;
+            ZolExc::throwWith<ZolFB::IOException>("Sample: cannot open ", path);
         }
     }
 };
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) ZolFB::FrameBufferIO* create() { return new IOsample; }
+ZOL_PLUGIN_ENTRY ZolFB::FrameBufferIO* create() { return new IOsample; }
 
-extern "C" __attribute__((visibility("default"))) void destroy(ZolFB::FrameBufferIO* plugin) { delete plugin; }
+ZOL_PLUGIN_ENTRY void destroy(ZolFB::FrameBufferIO* plugin) { delete plugin; }

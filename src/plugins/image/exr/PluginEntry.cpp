@@ -3,14 +3,14 @@
 #include "IOexr.h"
 
 #include <OpenEXR/ImfHeader.h>
+#include <ZolPlugin/Export.h>
+#include <ZolPlugin/IOOptions.h>
 #include <ZolPlugin/Options.h>
 #include <iostream>
 
 namespace po = boost::program_options;
 
-#define ZOL_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
-
-ZOL_PLUGIN_EXPORT ZolFB::FrameBufferIO* create()
+ZOL_PLUGIN_ENTRY ZolFB::FrameBufferIO* create()
 {
     int rgbaOnly = 0;
     int convertYRYBY = 0;
@@ -20,9 +20,7 @@ ZOL_PLUGIN_EXPORT ZolFB::FrameBufferIO* create()
     int readWindow = 3;
     int readWindowIsDisplayWindow = 0;
     int stripAlpha = 0;
-    int ioMethod = 1;
-    int ioSize = 61440;
-    int ioMaxAsync = 16;
+    ZolPlugin::IOOptions io(ZolFB::StreamingFrameBufferIO::BufferedIO);
     int writeMethod = 0;
 
     Imf::staticInitialize();
@@ -37,20 +35,16 @@ ZOL_PLUGIN_EXPORT ZolFB::FrameBufferIO* create()
         ("readWindow", po::value<int>(&readWindow)->default_value(readWindow), "Data Window to read")
         ("readWindowIsDisplayWindow", po::value<int>(&readWindowIsDisplayWindow)->default_value(readWindowIsDisplayWindow),
          "Read Window is Display Window")
-        ("stripAlpha", po::value<int>(&stripAlpha)->default_value(stripAlpha), "Strip alpha channel from EXRs for speed")
-        ("ioMethod", po::value<int>(&ioMethod)->default_value(ioMethod), "I/O Method")
-        ("ioSize", po::value<int>(&ioSize)->default_value(ioSize), "I/O Max async read size")
-        ("ioMaxAsync", po::value<int>(&ioMaxAsync)->default_value(ioMaxAsync), "I/O Max ASync Requests")
+        ("stripAlpha", po::value<int>(&stripAlpha)->default_value(stripAlpha), "Strip alpha channel from EXRs for speed");
+    io.addTo(options);
+    options.add_options()
         ("writeMethod", po::value<int>(&writeMethod)->default_value(writeMethod), "Write Method");
     ZolPlugin::parseOptionsVariable("IOEXR_ARGS", options, std::cout);
 
     return new ZolFB::IOexr(rgbaOnly != 0, convertYRYBY != 0, planar3channel != 0, inherit != 0, noOneChannel != 0,
                             stripAlpha != 0, readWindowIsDisplayWindow != 0, ZolFB::IOexr::ReadWindow(readWindow),
                             ZolFB::IOexr::WriteMethod(writeMethod),
-                            ZolFB::StreamingFrameBufferIO::IOType(ioMethod), size_t(ioSize), ioMaxAsync);
+                            ZolFB::StreamingFrameBufferIO::IOType(io.method), size_t(io.size), io.maxAsync);
 }
 
-ZOL_PLUGIN_EXPORT void destroy(ZolFB::FrameBufferIO* object)
-{
-    delete object;
-}
+ZOL_PLUGIN_ENTRY void destroy(ZolFB::FrameBufferIO* object) { delete object; }

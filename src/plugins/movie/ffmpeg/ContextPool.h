@@ -1,8 +1,7 @@
 #ifndef MOVIEFFMPEG_CONTEXTPOOL_H
 #define MOVIEFFMPEG_CONTEXTPOOL_H
 
-#include "Visibility.h"
-
+#include <ZolPlugin/Export.h>
 #include <boost/thread/mutex.hpp>
 #include <cstdint>
 #include <list>
@@ -82,7 +81,7 @@ class ContextPool
 };
 
 // Null until the host sets it; while null each reader keeps its own contexts.
-extern ZOL_EXPORT ContextPool* globalContextPool;
+extern ZOL_PLUGIN_EXPORT ContextPool* globalContextPool;
 
 } // namespace ZolMovie
 

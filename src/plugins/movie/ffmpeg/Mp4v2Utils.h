@@ -1,8 +1,7 @@
 #ifndef MOVIEFFMPEG_MP4V2UTILS_H
 #define MOVIEFFMPEG_MP4V2UTILS_H
 
-#include "Visibility.h"
-
+#include <ZolPlugin/Export.h>
 #include <cstdint>
 #include <string>
 
@@ -12,19 +11,19 @@
 // place in the file, from 0.
 namespace mp4v2Utils {
 
-ZOL_EXPORT bool readFile(std::string path, void*& handle);
-ZOL_EXPORT bool modifyFile(std::string path, void*& handle);
-ZOL_EXPORT bool closeFile(void*& handle);
-ZOL_EXPORT bool getFOURCC(void* handle, int index, std::string& fourcc);
-ZOL_EXPORT bool assembleAtomName(void* handle, int index, std::string leaf, std::string& path);
-ZOL_EXPORT bool getColrType(void* handle, int index, std::string& type);
-ZOL_EXPORT bool getNCLCValues(void* handle, int index, uint64_t& primaries, uint64_t& transfer, uint64_t& matrix);
+ZOL_PLUGIN_EXPORT bool readFile(std::string path, void*& handle);
+ZOL_PLUGIN_EXPORT bool modifyFile(std::string path, void*& handle);
+ZOL_PLUGIN_EXPORT bool closeFile(void*& handle);
+ZOL_PLUGIN_EXPORT bool getFOURCC(void* handle, int index, std::string& fourcc);
+ZOL_PLUGIN_EXPORT bool assembleAtomName(void* handle, int index, std::string leaf, std::string& path);
+ZOL_PLUGIN_EXPORT bool getColrType(void* handle, int index, std::string& type);
+ZOL_PLUGIN_EXPORT bool getNCLCValues(void* handle, int index, uint64_t& primaries, uint64_t& transfer, uint64_t& matrix);
 // `data` is a copy the caller releases with std::free.
-ZOL_EXPORT bool getPROFValues(void* handle, int index, unsigned char*& data, unsigned int& size);
-ZOL_EXPORT bool addColrAtom(void* handle, int index, uint64_t primaries, uint64_t transfer, uint64_t matrix);
-ZOL_EXPORT bool getAVdnRange(void* handle, int index, uint64_t& range);
-ZOL_EXPORT bool getTmcdName(void* handle, int index, std::string& name);
-ZOL_EXPORT bool setTmcdName(void* handle, int index, std::string name);
+ZOL_PLUGIN_EXPORT bool getPROFValues(void* handle, int index, unsigned char*& data, unsigned int& size);
+ZOL_PLUGIN_EXPORT bool addColrAtom(void* handle, int index, uint64_t primaries, uint64_t transfer, uint64_t matrix);
+ZOL_PLUGIN_EXPORT bool getAVdnRange(void* handle, int index, uint64_t& range);
+ZOL_PLUGIN_EXPORT bool getTmcdName(void* handle, int index, std::string& name);
+ZOL_PLUGIN_EXPORT bool setTmcdName(void* handle, int index, std::string name);
 
 } // namespace mp4v2Utils
 

@@ -1,16 +1,13 @@
 #ifndef MOVIEFFMPEG_PLUGINENTRY_H
 #define MOVIEFFMPEG_PLUGINENTRY_H
 
-#include "Visibility.h"
-
 #include <ZolMovie/MovieIO.h>
+#include <ZolPlugin/Export.h>
 #include <string>
 
 // The library's entry points: the host's movie loader finds them by name.
-extern "C" {
-ZOL_EXPORT ZolMovie::MovieIO* create();
-ZOL_EXPORT void destroy(ZolMovie::MovieIO* object);
-}
+ZOL_PLUGIN_ENTRY ZolMovie::MovieIO* create();
+ZOL_PLUGIN_ENTRY void destroy(ZolMovie::MovieIO* object);
 
 namespace ZolMovie {
 

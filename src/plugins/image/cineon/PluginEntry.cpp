@@ -2,13 +2,11 @@
 #include "IOcin.h"
 
 #include <FilmScanPluginEntry.h>
+#include <ZolPlugin/Export.h>
 
-extern "C" __attribute__((visibility("default"))) ZolFB::FrameBufferIO* create()
+ZOL_PLUGIN_ENTRY ZolFB::FrameBufferIO* create()
 {
     return ZolFB::createFilmScanPlugin<ZolFB::IOcin>("IOCIN_ARGS", "Set cached frame buffer format");
 }
 
-extern "C" __attribute__((visibility("default"))) void destroy(ZolFB::FrameBufferIO* object)
-{
-    delete object;
-}
+ZOL_PLUGIN_ENTRY void destroy(ZolFB::FrameBufferIO* object) { delete object; }
