@@ -28,6 +28,7 @@ endfunction()
 function(_zol_add_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE libZolExc ZolPlugin ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES
     PREFIX ""

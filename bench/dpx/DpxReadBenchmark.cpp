@@ -1,8 +1,8 @@
 // Reading a 2048 x 1556 10-bit filled RGB DPX scan into 16-bit RGB: the
 // unpacker alone (bytes of file data per second), our whole read, and
 // OpenImageIO's ImageInput read of the same file in the same run.
-#include <IOdpx.h>
-#include <Read10Bit.h>
+#include <DPX/IOdpx.h>
+#include <FilmScan/Read10Bit.h>
 
 #include <OpenImageIO/imageio.h>
 #include <benchmark/benchmark.h>

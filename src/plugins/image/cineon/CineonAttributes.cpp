@@ -1,4 +1,4 @@
-#include "IOcin.h"
+#include <Cineon/IOcin.h>
 
 #include <ZolFB/ColorSpace.h>
 #include <ZolMath/Vec2.h>

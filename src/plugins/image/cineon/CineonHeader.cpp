@@ -1,4 +1,4 @@
-#include "CineonHeader.h"
+#include "Cineon/CineonHeader.h"
 
 #include <cstring>
 

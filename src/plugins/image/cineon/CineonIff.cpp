@@ -1,10 +1,10 @@
 #include "ZolImg/CineonIff.h"
 
-#include "CineonHeader.h"
 #include "ZolImg/IffExc.h"
 
-#include <CheckedOutputFile.h>
-#include <ImageSize.h>
+#include <Cineon/CineonHeader.h>
+#include <FilmScan/CheckedOutputFile.h>
+#include <FilmScan/ImageSize.h>
 
 #include <ZolExc/Throw.h>
 #include <algorithm>
@@ -36,7 +36,7 @@ void putText(char (&field)[N], const char* text)
 class CheckedBuf : public std::streambuf
 {
   public:
-    explicit CheckedBuf(ZolFB::CheckedOutputFile& file) : m_file(file) {}
+    explicit CheckedBuf(ZolFB::FilmScan::CheckedOutputFile& file) : m_file(file) {}
 
   protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override
@@ -51,7 +51,7 @@ class CheckedBuf : public std::streambuf
     }
 
   private:
-    ZolFB::CheckedOutputFile& m_file;
+    ZolFB::FilmScan::CheckedOutputFile& m_file;
 };
 
 uint32_t bigEndianWord(uint32_t w) { return __builtin_bswap32(w); }
@@ -160,7 +160,7 @@ void CineonIff::write(const FloatImage* image, std::ostream& out, const char* na
 
 void CineonIff::write(const FloatImage* image, const char* path, int rOffset, int gOffset, int bOffset, bool log)
 {
-    ZolFB::CheckedOutputFile file(path);
+    ZolFB::FilmScan::CheckedOutputFile file(path);
     if (!file.good()) ZolExc::throwWith<IffExc>("cannot open ", path, ": ", file.errorText());
     CheckedBuf buffer(file);
     std::ostream out(&buffer);
@@ -198,7 +198,8 @@ CineonIff::FloatImage* CineonIff::read(std::istream& in, int rOffset, int gOffse
 
     const uint32_t width = header.image.channel[0].pixelsPerLine;
     const uint32_t height = header.image.channel[0].linesPerImage;
-    if (!ZolFB::plausibleImageSize(width, height)) ZolExc::throwWith<IffExc>("bad image size ", width, " x ", height);
+    if (!ZolFB::FilmScan::plausibleImageSize(width, height))
+        ZolExc::throwWith<IffExc>("bad image size ", width, " x ", height);
     in.seekg(std::streamoff(header.file.imageOffset), std::ios::beg);
     std::unique_ptr<FloatImage> image(new FloatImage(width, height));
     if (image->empty) return image.release();

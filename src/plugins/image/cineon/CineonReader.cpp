@@ -1,7 +1,7 @@
-#include "IOcin.h"
+#include <Cineon/IOcin.h>
 
-#include <ImageSize.h>
-#include <Read10Bit.h>
+#include <FilmScan/ImageSize.h>
+#include <FilmScan/Read10Bit.h>
 
 #include <ZolExc/Throw.h>
 #include <ZolUtil/FileStream.h>
@@ -28,7 +28,7 @@ void checkImage(const Cineon::Header& header, size_t size, const std::string& pa
     if (size < sizeof header) ZolExc::throwWith<IOException>("CIN: file truncated: ", path);
     const uint32_t width = header.image.channel[0].pixelsPerLine;
     const uint32_t height = header.image.channel[0].linesPerImage;
-    if (plausibleImageSize(width, height)) return;
+    if (FilmScan::plausibleImageSize(width, height)) return;
     ZolExc::throwWith<IOException>("CIN: bad image size ", width, " x ", height, ": ", path);
 }
 

@@ -1,7 +1,7 @@
-#include "IOcin.h"
+#include <Cineon/IOcin.h>
 #include "ZolImg/CineonIff.h"
 
-#include <WorkingBuffer.h>
+#include <FilmScan/WorkingBuffer.h>
 
 #include <ZolFB/Operations.h>
 
@@ -37,7 +37,7 @@ FloatImage* floatImage(const FrameBuffer& fb, std::vector<Pixel>& storage)
 
 void IOcin::writeImage(const FrameBuffer& fb, const std::string& path, const WriteRequest&) const
 {
-    WorkingBuffer current(fb);
+    FilmScan::WorkingBuffer current(fb);
     if (current->numPlanes() > 1) current.replace(mergePlanes(current.get()));
     if (current->hasPrimaries() || current->isYUV() || current->isYRYBY() ||
         current->dataType() >= FrameBuffer::PACKED_R10_G10_B10_X2)

@@ -1,4 +1,4 @@
-#include "IOcin.h"
+#include "Cineon/IOcin.h"
 
 namespace ZolFB {
 

@@ -1,5 +1,5 @@
-#include "IOdpx.h"
-#include "TimeCode.h"
+#include <DPX/IOdpx.h>
+#include <DPX/TimeCode.h>
 
 #include <ZolFB/ColorSpace.h>
 
@@ -8,6 +8,8 @@
 #include <utility>
 
 namespace ZolFB {
+
+using namespace DPX;
 
 namespace {
 

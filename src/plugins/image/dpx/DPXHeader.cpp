@@ -1,6 +1,7 @@
-#include "DPXHeader.h"
+#include "DPX/DPXHeader.h"
 
 namespace ZolFB {
+namespace DPX {
 
 namespace {
 
@@ -45,4 +46,5 @@ void DPXHeader::swap()
                blackLevel, blackGain, breakPoint, whiteLevel, integrationTimes);
 }
 
+} // namespace DPX
 } // namespace ZolFB

@@ -1,11 +1,11 @@
-#include "IOdpx.h"
+#include <DPX/IOdpx.h>
 
-#include <IOcin.h>
-#include <ImageSize.h>
-#include <Read10Bit.h>
-#include <Read12Bit.h>
-#include <Read16Bit.h>
-#include <Read8Bit.h>
+#include <Cineon/IOcin.h>
+#include <FilmScan/ImageSize.h>
+#include <FilmScan/Read10Bit.h>
+#include <FilmScan/Read12Bit.h>
+#include <FilmScan/Read16Bit.h>
+#include <FilmScan/Read8Bit.h>
 
 #include <ZolExc/Throw.h>
 #include <ZolUtil/FileStream.h>
@@ -18,6 +18,8 @@
 #include <sstream>
 
 namespace ZolFB {
+
+using namespace DPX;
 
 namespace {
 
@@ -60,7 +62,7 @@ FileKind loadHeader(const void* data, size_t size, DPXHeader& header)
 
 void checkImageSize(const DPXHeader& header, const std::string& path)
 {
-    if (plausibleImageSize(header.image.pixelsPerLine, header.image.linesPerElement)) return;
+    if (FilmScan::plausibleImageSize(header.image.pixelsPerLine, header.image.linesPerElement)) return;
     ZolExc::throwWith<IOException>("DPX: bad image size ", header.image.pixelsPerLine, " x ",
                                    header.image.linesPerElement, ": ", path);
 }

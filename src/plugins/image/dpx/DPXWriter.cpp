@@ -1,8 +1,8 @@
-#include "IOdpx.h"
-#include "TimeCode.h"
+#include <DPX/IOdpx.h>
+#include <DPX/TimeCode.h>
 
-#include <CheckedOutputFile.h>
-#include <WorkingBuffer.h>
+#include <FilmScan/CheckedOutputFile.h>
+#include <FilmScan/WorkingBuffer.h>
 
 #include <ZolExc/Throw.h>
 #include <ZolFB/ColorSpace.h>
@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace ZolFB {
+
+using namespace DPX;
 
 namespace {
 
@@ -77,7 +79,7 @@ bool rightOrigin(int code) { return code == 1 || code == 6 || code == 3 || code 
 
 void IOdpx::writeImage(const FrameBuffer& buffer, const std::string& path, const WriteRequest& request) const
 {
-    CheckedOutputFile file(path);
+    FilmScan::CheckedOutputFile file(path);
     if (!file.good()) ZolExc::throwWith<IOException>("DPX: cannot open ", path);
 
     DPXHeader header;
@@ -234,7 +236,7 @@ void IOdpx::writeImage(const FrameBuffer& buffer, const std::string& path, const
     if (!definedU32(header.yOriginalSize)) header.yOriginalSize = uint32_t(height);
 
     // Bring the pixels into a form that packs: one plane, RGB, 8 or 16 bits.
-    WorkingBuffer current(buffer);
+    FilmScan::WorkingBuffer current(buffer);
     if (current->numPlanes() > 1) current.replace(mergePlanes(current.get()));
     if (current->hasPrimaries() || current->isYUV() || current->isYRYBY() ||
         current->dataType() >= FrameBuffer::PACKED_R10_G10_B10_X2)

@@ -1,4 +1,4 @@
-#include "IOdpx.h"
+#include "DPX/IOdpx.h"
 
 namespace ZolFB {
 

@@ -1,4 +1,4 @@
-#include "TimeCode.h"
+#include "DPX/TimeCode.h"
 
 #include <lattix/tokenize.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace ZolFB {
+namespace DPX {
 
 namespace {
 
@@ -98,4 +99,5 @@ unsigned int framesToU32TC(int frames, float fps)
     return timeCodeStringToU32TC(format(h, m, s, toInt(c)));
 }
 
+} // namespace DPX
 } // namespace ZolFB

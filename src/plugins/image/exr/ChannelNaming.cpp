@@ -1,6 +1,6 @@
 // Splitting, canonical names, lookup and ordering of EXR channel names, and the
 // small colour and attribute tests the readers and writers share.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 
 #include <OpenEXR/ImfChromaticitiesAttribute.h>
 #include <OpenEXR/ImfTimeCodeAttribute.h>

@@ -1,9 +1,10 @@
-#include "FileStreamIStream.h"
+#include "Exr/FileStreamIStream.h"
 
 #include <ZolExc/Throw.h>
 #include <cstring>
 
 namespace ZolFB {
+namespace Exr {
 
 FileStreamIStream::FileStreamIStream(const std::string& path, ZolUtil::FileStream::Type type, size_t ioSize,
                                      int ioMaxAsync)
@@ -56,4 +57,5 @@ void FileStreamIStream::clear()
 {
 }
 
+} // namespace Exr
 } // namespace ZolFB

@@ -1,8 +1,8 @@
 // Every header attribute of an EXR file as frame-buffer attributes ("EXR/..."),
 // with chromaticities and the adopted neutral set on the colour description.
 #include "HeaderAttributes.h"
-#include "IOexr.h"
 
+#include <Exr/IOexr.h>
 #include <OpenEXR/ImfBoxAttribute.h>
 #include <OpenEXR/ImfChromaticitiesAttribute.h>
 #include <OpenEXR/ImfCompressionAttribute.h>
@@ -23,6 +23,8 @@
 #include <sstream>
 
 namespace ZolFB {
+
+namespace Exr {
 
 template <typename T> std::ostream& output(std::ostream& out, const Imath::Matrix44<T>& m)
 {
@@ -51,6 +53,10 @@ ZolMath::Vec2<int> convert(const Imath::V2i& v)
 {
     return ZolMath::Vec2<int>(v.x, v.y);
 }
+
+} // namespace Exr
+
+using namespace Exr;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <ostream>
 
 namespace ZolFB {
+namespace Exr {
 
 // Prints a matrix row by row, elements separated by a blank; every row but the
 // last ends with a newline and a blank, the last with a newline.
@@ -16,6 +17,7 @@ template <typename T> std::ostream& output(std::ostream& out, const Imath::Matri
 // The host's two-int vector of an Imath one.
 ZolMath::Vec2<int> convert(const Imath::V2i& v);
 
+} // namespace Exr
 } // namespace ZolFB
 
 #endif

@@ -1,4 +1,4 @@
-#include "IOexr.h"
+#include "Exr/IOexr.h"
 
 namespace ZolFB {
 

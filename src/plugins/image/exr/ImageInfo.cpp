@@ -1,9 +1,9 @@
 // What the host asks first: a file's description, and the read dispatch to the
 // multi-part or the multi-view reader.
-#include "FileStreamIStream.h"
-#include "IOexr.h"
+#include <Exr/FileStreamIStream.h>
 #include "PixelReader.h"
 
+#include <Exr/IOexr.h>
 #include <OpenEXR/ImfMultiView.h>
 #include <OpenEXR/ImfStringAttribute.h>
 #include <OpenEXR/ImfThreading.h>
@@ -12,6 +12,8 @@
 #include <memory>
 
 namespace ZolFB {
+
+using namespace Exr;
 
 namespace {
 

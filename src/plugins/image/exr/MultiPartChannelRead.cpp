@@ -1,11 +1,13 @@
 // The channels matched in a multi-part file read into one frame buffer.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 #include "PixelReader.h"
 #include "PlanarLayout.h"
 
 #include <algorithm>
 
 namespace ZolFB {
+
+using namespace Exr;
 
 void IOexr::getBiggerFrameBufferAndEXRPixelType(const Imf::Channel& channel, FrameBuffer::DataType& dataType,
                                                 Imf::PixelType& pixelType)

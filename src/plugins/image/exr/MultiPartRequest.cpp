@@ -1,10 +1,12 @@
 // Matching a read request's view, layer and channel against the parts of a
 // multi-part file.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 #include "PixelReader.h"
 
 
 namespace ZolFB {
+
+using namespace Exr;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Frame buffers written as one multi-part file, one scan-line part each.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 #include "WriteLayout.h"
 
 #include <OpenEXR/ImfMultiPartOutputFile.h>
@@ -8,6 +8,8 @@
 #include <OpenEXR/ImfThreading.h>
 
 namespace ZolFB {
+
+using namespace Exr;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The description of a single-part (possibly multi-view) file.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 #include "PixelReader.h"
 
 #include <OpenEXR/ImfMultiView.h>
@@ -8,6 +8,8 @@
 #include <iterator>
 
 namespace ZolFB {
+
+using namespace Exr;
 
 namespace {
 

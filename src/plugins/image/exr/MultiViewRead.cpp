@@ -1,5 +1,5 @@
 // Reading one view, layer or channel of a single-part (possibly multi-view) file.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 #include "PixelReader.h"
 #include "PlanarLayout.h"
 
@@ -8,6 +8,8 @@
 #include <algorithm>
 
 namespace ZolFB {
+
+using namespace Exr;
 
 namespace {
 

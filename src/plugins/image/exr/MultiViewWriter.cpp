@@ -1,6 +1,6 @@
 // Frame buffers written as one single-part file: two make a stereo file
 // (views "left" and "right"), one an ordinary file.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 #include "WriteLayout.h"
 
 #include <OpenEXR/ImfMultiView.h>
@@ -10,6 +10,8 @@
 #include <ZolExc/Throw.h>
 
 namespace ZolFB {
+
+using namespace Exr;
 
 void IOexr::writeImages(const ConstFrameBufferVector& frameBuffers, const std::string& path,
                         const WriteRequest& request) const

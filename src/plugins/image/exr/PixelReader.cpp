@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace ZolFB {
+namespace Exr {
 
 namespace {
 
@@ -366,4 +367,5 @@ void ExrPixelReader::finish()
     m_temporary = nullptr;
 }
 
+} // namespace Exr
 } // namespace ZolFB

@@ -1,7 +1,7 @@
 #ifndef ZOLFB_EXRPIXELREADER_H
 #define ZOLFB_EXRPIXELREADER_H
 
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 
 #include <ZolFB/FBInfo.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace ZolFB {
+namespace Exr {
 
 // The windows of one read: R the box the working buffer covers, K the box
 // reported as the uncropped area, C the part of the data window inside the
@@ -121,6 +122,7 @@ std::string exrReadWindowName(int readWindow);
 std::string exrSamplingText(const std::string& name, const Imf::Channel& channel);
 std::string joinNames(const std::vector<std::string>& names, const char* separator);
 
+} // namespace Exr
 } // namespace ZolFB
 
 #endif

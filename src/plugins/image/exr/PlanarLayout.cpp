@@ -4,6 +4,7 @@
 #include <algorithm>
 
 namespace ZolFB {
+namespace Exr {
 
 ExrPlanarLayout::ExrPlanarLayout(const IOexr::MultiPartChannels& lookup, bool lumaChroma, bool noOneChannelPlanes,
                                  bool alphaWanted)
@@ -96,4 +97,5 @@ void ExrPlanarLayout::addSlices(ExrPixelReader& reader, FrameBuffer& fb, Imf::Pi
     }
 }
 
+} // namespace Exr
 } // namespace ZolFB

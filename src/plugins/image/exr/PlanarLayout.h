@@ -1,11 +1,12 @@
 #ifndef ZOLFB_EXRPLANARLAYOUT_H
 #define ZOLFB_EXRPLANARLAYOUT_H
 
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 
 #include <vector>
 
 namespace ZolFB {
+namespace Exr {
 
 class ExrPixelReader;
 
@@ -40,6 +41,7 @@ class ExrPlanarLayout
     int m_channelsPerPlane;
 };
 
+} // namespace Exr
 } // namespace ZolFB
 
 #endif

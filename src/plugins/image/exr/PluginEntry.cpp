@@ -1,6 +1,6 @@
 // The plug-in's entry points: the host's loader calls `create` once and
 // `destroy` with the object it got.
-#include "IOexr.h"
+#include <Exr/IOexr.h>
 
 #include <OpenEXR/ImfHeader.h>
 #include <ZolPlugin/Export.h>

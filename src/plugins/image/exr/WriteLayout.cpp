@@ -8,6 +8,7 @@
 #include <set>
 
 namespace ZolFB {
+namespace Exr {
 
 namespace {
 
@@ -94,4 +95,5 @@ void removeFile(const std::string& path)
     std::remove(path.c_str());
 }
 
+} // namespace Exr
 } // namespace ZolFB

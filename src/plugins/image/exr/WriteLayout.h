@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace ZolFB {
+namespace Exr {
 
 // A header whose windows are (0, 0) - (width - 1, height - 1) of the buffer,
 // pixel aspect 1, screen window (0, 0) and 1, increasing Y, `compression`.
@@ -48,6 +49,7 @@ template <typename Write> void writeOrRemove(const std::string& path, Write writ
     }
 }
 
+} // namespace Exr
 } // namespace ZolFB
 
 #endif

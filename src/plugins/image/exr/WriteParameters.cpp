@@ -1,6 +1,6 @@
 #include "WriteParameters.h"
-#include "IOexr.h"
 
+#include <Exr/IOexr.h>
 #include <OpenEXR/ImfBoxAttribute.h>
 #include <OpenEXR/ImfChromaticitiesAttribute.h>
 #include <OpenEXR/ImfFloatAttribute.h>
@@ -15,6 +15,7 @@
 #include <lattix/tokenize.h>
 
 namespace ZolFB {
+namespace Exr {
 
 namespace {
 
@@ -208,4 +209,5 @@ void ExrWriteParameters::insertDwaLevel(Imf::Header& header) const
     header.insert("dwaCompressionLevel", Imf::FloatAttribute(level));
 }
 
+} // namespace Exr
 } // namespace ZolFB

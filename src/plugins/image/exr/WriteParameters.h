@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace ZolFB {
+namespace Exr {
 
 // What a write request's parameters make of every header of the file: the
 // shared attributes, ACES output, the pass-through pattern for the frame
@@ -50,6 +51,7 @@ class ExrWriteParameters
     Imf::Compression m_compression = Imf::PIZ_COMPRESSION;
 };
 
+} // namespace Exr
 } // namespace ZolFB
 
 #endif

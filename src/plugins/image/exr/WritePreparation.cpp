@@ -5,6 +5,7 @@
 #include <iostream>
 
 namespace ZolFB {
+namespace Exr {
 
 ExrPreparedBuffer::ExrPreparedBuffer(const FrameBuffer& input, const FrameBufferIO::WriteRequest& request, bool aces)
     : m_input(&input), m_current(&input)
@@ -92,4 +93,5 @@ void ExrPreparedBuffer::checkPlaneSampling() const
     }
 }
 
+} // namespace Exr
 } // namespace ZolFB

@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace ZolFB {
+namespace Exr {
 
 // A frame buffer made ready for an EXR writer: half or float samples, one
 // plane unless planes are kept on request, linear Rec. 709 where the request
@@ -34,6 +35,7 @@ class ExrPreparedBuffer
     Imf::PixelType m_pixelType = Imf::HALF;
 };
 
+} // namespace Exr
 } // namespace ZolFB
 
 #endif

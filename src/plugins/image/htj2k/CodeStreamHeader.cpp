@@ -8,6 +8,7 @@
 #include <climits>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 CodeStreamHeader readCodeStreamHeader(ojph::codestream& codestream, ojph::infile_base& input)
 {
@@ -39,4 +40,5 @@ void checkComponentSizes(ojph::codestream& codestream, const std::string& where)
     }
 }
 
+} // namespace HTJ2K
 } // namespace ZolFB

@@ -1,11 +1,12 @@
 #ifndef ZOL_HTJ2K_CODESTREAMHEADER_H
 #define ZOL_HTJ2K_CODESTREAMHEADER_H
 
-#include "OpenJPH.h"
+#include <HTJ2K/OpenJPH.h>
 
 #include <string>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 // What the decoder and the description take from a code stream's main header.
 struct CodeStreamHeader
@@ -32,6 +33,7 @@ CodeStreamHeader readCodeStreamHeader(ojph::codestream& codestream, ojph::infile
 // frame buffer's sizes. Run before anything is allocated for the image.
 void checkComponentSizes(ojph::codestream& codestream, const std::string& where);
 
+} // namespace HTJ2K
 } // namespace ZolFB
 
 #endif

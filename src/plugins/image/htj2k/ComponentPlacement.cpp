@@ -1,6 +1,7 @@
 #include "ComponentPlacement.h"
 
 namespace ZolFB {
+namespace HTJ2K {
 
 namespace {
 
@@ -30,4 +31,5 @@ int ComponentPlacement::Axis::index(int i) const
     return index < ojph::ui64(count) ? int(index) : count - 1;
 }
 
+} // namespace HTJ2K
 } // namespace ZolFB

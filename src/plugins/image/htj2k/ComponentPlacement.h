@@ -1,9 +1,10 @@
 #ifndef ZOL_HTJ2K_COMPONENTPLACEMENT_H
 #define ZOL_HTJ2K_COMPONENTPLACEMENT_H
 
-#include "OpenJPH.h"
+#include <HTJ2K/OpenJPH.h>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 // Which sample of one component feeds each pixel of component 0's grid. Both
 // grids are laid over the code stream's reference grid, so a component sampled
@@ -41,6 +42,7 @@ class ComponentPlacement
     Axis m_y;
 };
 
+} // namespace HTJ2K
 } // namespace ZolFB
 
 #endif

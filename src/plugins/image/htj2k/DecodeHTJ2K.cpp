@@ -1,4 +1,4 @@
-#include "DecodeHTJ2K.h"
+#include "HTJ2K/DecodeHTJ2K.h"
 
 #include "CodeStreamHeader.h"
 #include "LineStore.h"
@@ -16,19 +16,19 @@ FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
 {
     const ojph::si64 start = input->tell();
     ojph::codestream codestream;
-    const CodeStreamHeader header = readCodeStreamHeader(codestream, *input);
+    const HTJ2K::CodeStreamHeader header = HTJ2K::readCodeStreamHeader(codestream, *input);
     if (header.isSigned) throw UnsupportedException("HTJ2K: unsupported signed jpeg2000 image");
     if (header.nonLinear) throw UnsupportedException("HTJ2K: unsupported notlinear transform in jpeg2000 image");
-    checkComponentSizes(codestream, "jpeg2000 image");
-    switch (checkTileParts(*input, start, header.tiles))
+    HTJ2K::checkComponentSizes(codestream, "jpeg2000 image");
+    switch (HTJ2K::checkTileParts(*input, start, header.tiles))
     {
-    case TilePartCheck::Complete: break;
-    case TilePartCheck::Truncated: throw IOException("HTJ2K: truncated jpeg2000 image");
-    case TilePartCheck::UnknownTile: throw IOException("HTJ2K: tile index out of range in jpeg2000 image");
-    case TilePartCheck::MissingTile: throw IOException("HTJ2K: missing tiles in jpeg2000 image");
+    case HTJ2K::TilePartCheck::Complete: break;
+    case HTJ2K::TilePartCheck::Truncated: throw IOException("HTJ2K: truncated jpeg2000 image");
+    case HTJ2K::TilePartCheck::UnknownTile: throw IOException("HTJ2K: tile index out of range in jpeg2000 image");
+    case HTJ2K::TilePartCheck::MissingTile: throw IOException("HTJ2K: missing tiles in jpeg2000 image");
     }
 
-    const SampleDepth depth = sampleDepth(header.bitDepth);
+    const HTJ2K::SampleDepth depth = HTJ2K::sampleDepth(header.bitDepth);
     const int width = int(header.width);
     const int height = int(header.height);
     const int channels = int(header.components);
@@ -50,7 +50,7 @@ FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
     {
         // OpenJPH sizes its own state here, after the frame buffer has passed its limits.
         codestream.create();
-        LineStore lines(codestream, *buffer, depth, header.bitDepth);
+        HTJ2K::LineStore lines(codestream, *buffer, depth, header.bitDepth);
         for (ojph::ui64 n = lines.lineCount(); n > 0; --n)
         {
             ojph::ui32 component = 0;

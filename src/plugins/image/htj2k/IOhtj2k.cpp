@@ -1,9 +1,9 @@
 #include "IOhtj2k.h"
 
 #include "CodeStreamHeader.h"
-#include "DecodeHTJ2K.h"
 #include "SampleDepth.h"
 
+#include <HTJ2K/DecodeHTJ2K.h>
 #include <ZolExc/Throw.h>
 #include <ZolUtil/Path.h>
 
@@ -64,11 +64,11 @@ void IOhtj2k::getImageInfo(const std::string& path, FBInfo& info) const
 {
     withFile(path, [&](ojph::j2c_infile& file) {
         ojph::codestream codestream;
-        const CodeStreamHeader header = readCodeStreamHeader(codestream, file);
+        const HTJ2K::CodeStreamHeader header = HTJ2K::readCodeStreamHeader(codestream, file);
         if (header.isSigned) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported signed jpeg2000 file ", path);
         if (header.nonLinear) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported notlinear transform ", path);
-        checkComponentSizes(codestream, path);
-        const SampleDepth depth = sampleDepth(header.bitDepth);
+        HTJ2K::checkComponentSizes(codestream, path);
+        const HTJ2K::SampleDepth depth = HTJ2K::sampleDepth(header.bitDepth);
         if (!depth.listed) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported bitdepth ", path);
         info.numChannels = int(header.components);
         info.width = int(header.width);

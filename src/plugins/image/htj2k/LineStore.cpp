@@ -6,6 +6,7 @@
 #include <algorithm>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 LineStore::LineStore(ojph::codestream& codestream, FrameBuffer& buffer, const SampleDepth& depth,
                      ojph::ui32 bitDepth)
@@ -71,4 +72,5 @@ void LineStore::storeRow(Sample* row, const ojph::si32* samples, const int* colu
     }
 }
 
+} // namespace HTJ2K
 } // namespace ZolFB

@@ -2,14 +2,15 @@
 #define ZOL_HTJ2K_LINESTORE_H
 
 #include "ComponentPlacement.h"
-#include "OpenJPH.h"
 #include "SampleDepth.h"
 
+#include <HTJ2K/OpenJPH.h>
 #include <ZolFB/FrameBuffer.h>
 
 #include <vector>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 // Puts the lines OpenJPH hands out into an interleaved buffer shaped for the
 // code stream, each line of a component into every row and column of
@@ -44,6 +45,7 @@ class LineStore
     std::vector<Component> m_components;
 };
 
+} // namespace HTJ2K
 } // namespace ZolFB
 
 #endif

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 namespace {
 
@@ -213,4 +214,5 @@ MainHeaderScan scanMainHeader(ojph::infile_base& input, ojph::ui32 component)
     return scan;
 }
 
+} // namespace HTJ2K
 } // namespace ZolFB

@@ -1,9 +1,10 @@
 #ifndef ZOL_HTJ2K_MAINHEADERSCAN_H
 #define ZOL_HTJ2K_MAINHEADERSCAN_H
 
-#include "OpenJPH.h"
+#include <HTJ2K/OpenJPH.h>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 // What the decoder reads from a code stream's main header itself, before
 // OpenJPH does: OpenJPH keeps no NLT segment, and it acts on the SIZ, COD and
@@ -36,6 +37,7 @@ struct MainHeaderScan
 // segment's length or the input's end. The input's position is restored.
 MainHeaderScan scanMainHeader(ojph::infile_base& input, ojph::ui32 component);
 
+} // namespace HTJ2K
 } // namespace ZolFB
 
 #endif

@@ -1,6 +1,7 @@
 #include "MarkerReader.h"
 
 namespace ZolFB {
+namespace HTJ2K {
 
 MarkerReader::MarkerReader(ojph::infile_base& input, ojph::si64 from) : m_input(input), m_restore(input.tell())
 {
@@ -45,4 +46,5 @@ bool MarkerReader::skip(size_t count)
     return true;
 }
 
+} // namespace HTJ2K
 } // namespace ZolFB

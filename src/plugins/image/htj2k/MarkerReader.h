@@ -1,11 +1,12 @@
 #ifndef ZOL_HTJ2K_MARKERREADER_H
 #define ZOL_HTJ2K_MARKERREADER_H
 
-#include "OpenJPH.h"
+#include <HTJ2K/OpenJPH.h>
 
 #include <cstddef>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 // Walks a code stream's markers straight from an OpenJPH input, for what
 // OpenJPH does not tell: every read is bounded by the input's end (skipping
@@ -55,6 +56,7 @@ class MarkerReader
     bool m_ended = false;
 };
 
+} // namespace HTJ2K
 } // namespace ZolFB
 
 #endif

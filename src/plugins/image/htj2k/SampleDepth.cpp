@@ -1,6 +1,7 @@
 #include "SampleDepth.h"
 
 namespace ZolFB {
+namespace HTJ2K {
 
 SampleDepth sampleDepth(unsigned int bitDepth)
 {
@@ -14,4 +15,5 @@ SampleDepth sampleDepth(unsigned int bitDepth)
     }
 }
 
+} // namespace HTJ2K
 } // namespace ZolFB

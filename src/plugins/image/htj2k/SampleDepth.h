@@ -4,6 +4,7 @@
 #include <ZolFB/FrameBuffer.h>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 // How samples of a code stream's bit depth are stored in a frame buffer.
 struct SampleDepth
@@ -15,6 +16,7 @@ struct SampleDepth
 
 SampleDepth sampleDepth(unsigned int bitDepth);
 
+} // namespace HTJ2K
 } // namespace ZolFB
 
 #endif

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::ui64 tiles)
 {
@@ -37,4 +38,5 @@ TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::u
     }
 }
 
+} // namespace HTJ2K
 } // namespace ZolFB

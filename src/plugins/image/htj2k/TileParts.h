@@ -1,9 +1,10 @@
 #ifndef ZOL_HTJ2K_TILEPARTS_H
 #define ZOL_HTJ2K_TILEPARTS_H
 
-#include "OpenJPH.h"
+#include <HTJ2K/OpenJPH.h>
 
 namespace ZolFB {
+namespace HTJ2K {
 
 enum class TilePartCheck
 {
@@ -24,6 +25,7 @@ enum class TilePartCheck
 // position is restored.
 TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::ui64 tiles);
 
+} // namespace HTJ2K
 } // namespace ZolFB
 
 #endif

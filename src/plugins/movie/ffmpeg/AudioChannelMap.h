@@ -6,6 +6,7 @@
 #include <cstdint>
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 // How a reader delivers audio for one output layout: the output channels of a
 // sample frame and, when the movie's channels differ, how each is mixed.
@@ -17,6 +18,7 @@ struct AudioChannelMap
     ZolAudio::Layout layout = ZolAudio::UnknownLayout;
 };
 
+} // namespace FFmpeg
 } // namespace ZolMovie
 
 #endif

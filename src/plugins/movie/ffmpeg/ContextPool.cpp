@@ -1,4 +1,4 @@
-#include "ContextPool.h"
+#include "FFmpeg/ContextPool.h"
 
 #include "FFmpegHeaders.h"
 #include "MovieFFMpegReader.h"
@@ -6,6 +6,8 @@
 #include <iostream>
 
 namespace ZolMovie {
+
+using namespace FFmpeg;
 
 ContextPool* globalContextPool = nullptr;
 

@@ -9,6 +9,8 @@
 
 namespace ZolMovie {
 
+using namespace FFmpeg;
+
 namespace {
 
 std::once_flag hardwareFallbackWarning;

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 namespace {
 
@@ -44,4 +45,5 @@ void avLogCallback(void*, int level, const char* format, va_list arguments)
     std::vprintf(prefixed.c_str(), arguments);
 }
 
+} // namespace FFmpeg
 } // namespace ZolMovie

@@ -9,6 +9,8 @@
 
 namespace ZolMovie {
 
+using namespace FFmpeg;
+
 namespace {
 
 constexpr unsigned int videoContainer = 0x3F;

@@ -1,14 +1,16 @@
 #include "MovieFFMpegReader.h"
 
-#include "ContextPool.h"
 #include "MovieFFMpegIO.h"
 #include "PluginEntry.h"
 #include "ProtocolWhitelist.h"
 
+#include <FFmpeg/ContextPool.h>
 #include <ZolExc/Throw.h>
 #include <ZolUtil/Path.h>
 
 namespace ZolMovie {
+
+using namespace FFmpeg;
 
 namespace {
 

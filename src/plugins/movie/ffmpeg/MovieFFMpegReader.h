@@ -24,6 +24,11 @@ class MovieFFMpegIO;
 class MovieFFMpegReader : public MovieReader
 {
   public:
+    using AudioTrack = FFmpeg::AudioTrack;
+    using VideoTrack = FFmpeg::VideoTrack;
+    using HardwareContext = FFmpeg::HardwareContext;
+    using AudioChannelMap = FFmpeg::AudioChannelMap;
+
     explicit MovieFFMpegReader(const MovieFFMpegIO* io);
     ~MovieFFMpegReader() override;
 

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 namespace {
 
@@ -109,4 +110,5 @@ bool widenPlanes(const AVFrame* source, AVFrame* target, int width, int height)
     return true;
 }
 
+} // namespace FFmpeg
 } // namespace ZolMovie

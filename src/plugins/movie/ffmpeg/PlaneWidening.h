@@ -6,6 +6,7 @@ extern "C" {
 }
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 // Widens planar little-endian YUV of 9 to 15 bits into the 16-bit planar
 // format of the same sampling, each sample v of depth d becoming v << (16 - d),
@@ -13,6 +14,7 @@ namespace ZolMovie {
 // (alpha planes included: libswscale scales those otherwise).
 bool widenPlanes(const AVFrame* source, AVFrame* target, int width, int height);
 
+} // namespace FFmpeg
 } // namespace ZolMovie
 
 #endif

@@ -8,6 +8,7 @@
 #include <iostream>
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 namespace {
 
@@ -34,6 +35,7 @@ bool codecIsAllowed(std::string name, bool)
 
 bool useUploadedMovieForStreaming() { return streamingVariable.variable.value(); }
 
+} // namespace FFmpeg
 } // namespace ZolMovie
 
 ZolMovie::MovieIO* create()
@@ -55,7 +57,8 @@ ZolMovie::MovieIO* create()
         "For cases where there is no way to determine FPS");
     ZolPlugin::parseOptionsVariable("MOVIEFFMPEG_ARGS", options, std::cout);
 
-    return new ZolMovie::MovieFFMpegIO(ZolMovie::codecIsAllowed, bruteForce != 0, codecThreads, language, defaultFPS);
+    return new ZolMovie::MovieFFMpegIO(ZolMovie::FFmpeg::codecIsAllowed, bruteForce != 0, codecThreads, language,
+                                       defaultFPS);
 }
 
 void destroy(ZolMovie::MovieIO* object) { delete object; }

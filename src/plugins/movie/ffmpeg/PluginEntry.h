@@ -10,6 +10,7 @@ ZOL_PLUGIN_ENTRY ZolMovie::MovieIO* create();
 ZOL_PLUGIN_ENTRY void destroy(ZolMovie::MovieIO* object);
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 // The plug-in's codec policy: false for the denied FFmpeg codec names, for
 // reading and writing alike.
@@ -18,6 +19,7 @@ bool codecIsAllowed(std::string name, bool forDecoding);
 // XQ_TRELVANE_USE_UPLOADED_MOVIE_FOR_STREAMING, read when the library was loaded.
 bool useUploadedMovieForStreaming();
 
+} // namespace FFmpeg
 } // namespace ZolMovie
 
 #endif

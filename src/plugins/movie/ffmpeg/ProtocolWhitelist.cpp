@@ -5,6 +5,7 @@
 #include <cctype>
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 namespace {
 
@@ -34,4 +35,5 @@ std::string protocolWhitelist(const std::string& path)
     return scheme;
 }
 
+} // namespace FFmpeg
 } // namespace ZolMovie

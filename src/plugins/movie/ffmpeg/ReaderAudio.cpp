@@ -1,6 +1,6 @@
 // Audio delivery: a time window of the movie as float samples in the channel
 // layout the host asks for, decoded track by track and interleaved.
-#include "ContextPool.h"
+#include <FFmpeg/ContextPool.h>
 #include "MovieFFMpegReader.h"
 #include "SafeNumbers.h"
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace ZolMovie {
+
+using namespace FFmpeg;
 
 namespace {
 

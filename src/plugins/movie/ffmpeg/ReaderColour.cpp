@@ -9,6 +9,8 @@
 
 namespace ZolMovie {
 
+using namespace FFmpeg;
+
 namespace {
 
 using ZolFB::ColorSpace;

@@ -1,6 +1,6 @@
 // Video frame requests: which tracks answer, seeking, packet reading and the
 // choice of the decoded picture whose timestamp best matches the frame.
-#include "ContextPool.h"
+#include <FFmpeg/ContextPool.h>
 #include "MovieFFMpegReader.h"
 #include "SafeNumbers.h"
 
@@ -10,6 +10,8 @@
 #include <iterator>
 
 namespace ZolMovie {
+
+using namespace FFmpeg;
 
 namespace {
 

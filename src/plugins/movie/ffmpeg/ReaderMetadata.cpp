@@ -15,6 +15,8 @@
 
 namespace ZolMovie {
 
+using namespace FFmpeg;
+
 namespace {
 
 const std::set<std::string> skippedTags = {"language",     "duration",      "vendor_id",        "major_brand",

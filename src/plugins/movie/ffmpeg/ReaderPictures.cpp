@@ -4,7 +4,7 @@
 #include "MovieFFMpegReader.h"
 #include "PlaneWidening.h"
 
-#include <DecodeHTJ2K.h>
+#include <HTJ2K/DecodeHTJ2K.h>
 #include <ZolExc/Throw.h>
 #include <ZolFB/PixelConverters.h>
 #include <cstring>
@@ -18,6 +18,8 @@ extern "C" {
 }
 
 namespace ZolMovie {
+
+using namespace FFmpeg;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The movie's frame range and rate, its picture and audio description, and
 // the attributes of the description and of each video track.
-#include "ContextPool.h"
+#include <FFmpeg/ContextPool.h>
 #include "MovieFFMpegIO.h"
 #include "MovieFFMpegReader.h"
 #include "Report.h"
@@ -16,6 +16,8 @@
 #include <sstream>
 
 namespace ZolMovie {
+
+using namespace FFmpeg;
 
 namespace {
 

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 // Truncation toward zero that a file's numbers cannot push out of range:
 // NaN gives 0, values beyond the type's range give its limit.
@@ -28,6 +29,7 @@ inline int64_t clampToInt64(double value) { return clampedCast<int64_t>(value); 
 // A timestamp or duration of FFmpeg, with "no value" read as 0.
 inline int64_t timestampOrZero(int64_t value) { return value == AV_NOPTS_VALUE ? 0 : value; }
 
+} // namespace FFmpeg
 } // namespace ZolMovie
 
 #endif

@@ -1,6 +1,6 @@
 // Scanning an opened movie: which streams become tracks, their decoders, the
 // container's metadata and chapters, then the movie's description.
-#include "ContextPool.h"
+#include <FFmpeg/ContextPool.h>
 #include "MovieFFMpegIO.h"
 #include "MovieFFMpegReader.h"
 #include "SafeNumbers.h"
@@ -13,6 +13,8 @@
 #include <utility>
 
 namespace ZolMovie {
+
+using namespace FFmpeg;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "FFmpegHeaders.h"
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 VideoTrack::VideoTrack()
 {
@@ -43,4 +44,5 @@ AudioTrack::~AudioTrack()
     av_frame_free(&frame);
 }
 
+} // namespace FFmpeg
 } // namespace ZolMovie

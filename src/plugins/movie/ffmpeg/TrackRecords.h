@@ -13,6 +13,7 @@ struct AVPacket;
 struct SwsContext;
 
 namespace ZolMovie {
+namespace FFmpeg {
 
 // Hardware decoding state of one video track.
 struct HardwareContext
@@ -72,6 +73,7 @@ struct AudioTrack
     AVCodecContext* codecContext = nullptr;
 };
 
+} // namespace FFmpeg
 } // namespace ZolMovie
 
 #endif

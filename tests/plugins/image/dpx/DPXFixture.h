@@ -1,7 +1,7 @@
 #ifndef ZOL_TEST_DPXFIXTURE_H
 #define ZOL_TEST_DPXFIXTURE_H
 
-#include <DPXHeader.h>
+#include <DPX/DPXHeader.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +13,7 @@
 // undefined, one RGB element of the given layout, and the pixel bytes.
 struct DPXFixture
 {
-    ZolFB::DPXHeader header;
+    ZolFB::DPX::DPXHeader header;
     std::vector<unsigned char> data;
     bool bigEndian = false;
 
@@ -22,7 +22,7 @@ struct DPXFixture
         std::memset(&header, 0xFF, sizeof header);
         std::memset(&header, 0, 768);
         std::memset(&header.image, 0, sizeof header.image);
-        header.magic = ZolFB::DPXHeader::magicNumber;
+        header.magic = ZolFB::DPX::DPXHeader::magicNumber;
         header.imageOffset = 2048;
         std::strcpy(header.version, "V2.0");
         header.userSize = 0;
@@ -32,9 +32,9 @@ struct DPXFixture
         element(0, bitSize, packing, descriptor);
     }
 
-    ZolFB::DPXImageElement& element(int i, uint8_t bitSize, uint16_t packing = 1, uint8_t descriptor = 50)
+    ZolFB::DPX::DPXImageElement& element(int i, uint8_t bitSize, uint16_t packing = 1, uint8_t descriptor = 50)
     {
-        ZolFB::DPXImageElement& e = header.image.element[i];
+        ZolFB::DPX::DPXImageElement& e = header.image.element[i];
         e.bitSize = bitSize;
         e.packing = packing;
         e.descriptor = descriptor;
@@ -58,7 +58,7 @@ struct DPXFixture
 
     void write(const std::string& path) const
     {
-        ZolFB::DPXHeader out = header;
+        ZolFB::DPX::DPXHeader out = header;
         if (bigEndian) out.swap();
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(&out), sizeof out);

@@ -334,7 +334,7 @@ TEST(DPXAttributes, CodesAndTelevisionFields)
 {
     DPXPluginHarness dpx;
     DPXFixture f = rgb10(1, 1);
-    DPXImageElement& e = f.header.image.element[0];
+    DPX::DPXImageElement& e = f.header.image.element[0];
     e.transfer = 1;
     e.colorimetric = 9;
     e.descriptor = 100;

@@ -21,7 +21,7 @@ namespace {
 
 struct Written
 {
-    DPXHeader header;
+    DPX::DPXHeader header;
     std::vector<uint32_t> words;
     size_t size = 0;
 };
@@ -71,14 +71,14 @@ TEST(DPXWrite, DefaultHeaderAndPixels)
 {
     DPXPluginHarness dpx;
     const Written w = writeAndLoad(dpx, *rgb16());
-    const DPXHeader& h = w.header;
+    const DPX::DPXHeader& h = w.header;
     EXPECT_EQ(w.size, 2048u + 16u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&h.magic), 4), "XPDS");
     EXPECT_STREQ(h.version, "V2.0");
     EXPECT_EQ(h.fileSize, 2064u);
     EXPECT_EQ(h.image.orientation, 0);
     EXPECT_EQ(h.image.elementCount, 1);
-    const DPXImageElement& e = h.image.element[0];
+    const DPX::DPXImageElement& e = h.image.element[0];
     EXPECT_EQ(e.transfer, 1);
     EXPECT_EQ(e.colorimetric, 6);
     EXPECT_EQ(e.bitSize, 10);

@@ -1,9 +1,9 @@
 // SMPTE time code words and their texts and frame counts.
-#include <TimeCode.h>
+#include <DPX/TimeCode.h>
 
 #include <gtest/gtest.h>
 
-using namespace ZolFB;
+using namespace ZolFB::DPX;
 
 TEST(TimeCode, WordsAndTexts)
 {

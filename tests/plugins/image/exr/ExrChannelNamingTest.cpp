@@ -1,6 +1,6 @@
 // Channel-name helpers of the EXR plug-in: splitting, canonical names, lookup,
 // ordering and request matching.
-#include <IOexr.h>
+#include <Exr/IOexr.h>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>

@@ -1,5 +1,5 @@
 // The input adapter over the host's file stream.
-#include <FileStreamIStream.h>
+#include <Exr/FileStreamIStream.h>
 #include <TempDir.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ std::string hundredByteFile(const ZolTest::TempDir& dir)
 TEST(ExrFileStream, ReadsWholeRequestsAndRefusesShortOnes)
 {
     ZolTest::TempDir dir;
-    ZolFB::FileStreamIStream stream(hundredByteFile(dir), ZolUtil::FileStream::Buffered, 61440, 16);
+    ZolFB::Exr::FileStreamIStream stream(hundredByteFile(dir), ZolUtil::FileStream::Buffered, 61440, 16);
     EXPECT_TRUE(stream.isMemoryMapped());
     char buffer[60];
     EXPECT_TRUE(stream.read(buffer, 60));
@@ -42,7 +42,7 @@ TEST(ExrFileStream, ReadsWholeRequestsAndRefusesShortOnes)
 TEST(ExrFileStream, MemoryMappedReadsStayInsideTheFile)
 {
     ZolTest::TempDir dir;
-    ZolFB::FileStreamIStream stream(hundredByteFile(dir), ZolUtil::FileStream::Buffered, 61440, 16);
+    ZolFB::Exr::FileStreamIStream stream(hundredByteFile(dir), ZolUtil::FileStream::Buffered, 61440, 16);
     stream.seekg(90);
     const char* p = stream.readMemoryMapped(10);
     EXPECT_EQ(p[0], 90);

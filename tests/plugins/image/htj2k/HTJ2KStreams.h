@@ -1,7 +1,7 @@
 #ifndef ZOL_TEST_HTJ2KSTREAMS_H
 #define ZOL_TEST_HTJ2KSTREAMS_H
 
-#include <DecodeHTJ2K.h>
+#include <HTJ2K/DecodeHTJ2K.h>
 
 #include <cstdint>
 #include <string>

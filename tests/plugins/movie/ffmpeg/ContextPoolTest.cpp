@@ -2,7 +2,7 @@
 // exported pointer.
 #include "MovieFFMpegFixture.h"
 
-#include "ContextPool.h"
+#include <FFmpeg/ContextPool.h>
 
 #include <ZolMovie/MovieReader.h>
 

@@ -1,0 +1,89 @@
+#include "PixelRows.h"
+
+namespace ZolFB {
+namespace FilmScan {
+namespace PixelRows {
+
+void clearPlanes(FrameBuffer& fb)
+{
+    for (FrameBuffer* plane = &fb; plane; plane = plane->nextPlane())
+        if (plane->pixels() && plane->planeSize()) std::memset(plane->pixels(), 0, plane->planeSize());
+}
+
+void rgbPlanes(FrameBuffer& fb, int width, int height, FrameBuffer::DataType type)
+{
+    fb.restructurePlanar(width, height, FrameBuffer::StringVector{"R", "G", "B"}, type, FrameBuffer::TOPLEFT);
+}
+
+void copyInterleaved(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes,
+                     int channels, FrameBuffer::DataType type, bool swap, bool share, unsigned char* block)
+{
+    unsigned char* shared = share ? const_cast<unsigned char*>(data) : nullptr;
+    fb.restructure(width, height, 0, channels, type, shared, nullptr, FrameBuffer::TOPLEFT, true, 0, 0,
+                   share ? block : nullptr, false);
+    const bool shorts = type == FrameBuffer::USHORT;
+    const size_t rowBytes = size_t(width) * size_t(channels) * FrameBuffer::bytesPerChannel(type);
+    if (share)
+    {
+        if (shorts && swap)
+        {
+            const size_t count = rowBytes / 2 * size_t(height);
+            uint16_t* words = fb.pixels<uint16_t>();
+            for (size_t i = 0; i < count; ++i) words[i] = __builtin_bswap16(words[i]);
+        }
+        return;
+    }
+    clearIfShort(fb, bytes, rowBytes * size_t(height));
+    const int rows = completeRows(bytes, rowBytes, height);
+    for (int y = 0; y < rows; ++y)
+    {
+        unsigned char* out = fb.scanline<unsigned char>(y);
+        std::memcpy(out, data + size_t(y) * rowBytes, rowBytes);
+        if (shorts && swap)
+        {
+            uint16_t* words = reinterpret_cast<uint16_t*>(out);
+            for (size_t i = 0; i < rowBytes / 2; ++i) words[i] = __builtin_bswap16(words[i]);
+        }
+    }
+}
+
+namespace {
+
+template <typename Out, typename Convert>
+void splitRows(const unsigned char* data, FrameBuffer& fb, int width, int rows, bool swap, Convert convert)
+{
+    FrameBuffer* g = fb.nextPlane();
+    FrameBuffer* b = g->nextPlane();
+    const size_t rowBytes = size_t(width) * 6;
+    for (int y = 0; y < rows; ++y)
+    {
+        const unsigned char* in = data + size_t(y) * rowBytes;
+        Out* outR = fb.scanline<Out>(y);
+        Out* outG = g->scanline<Out>(y);
+        Out* outB = b->scanline<Out>(y);
+        for (int x = 0; x < width; ++x, in += 6)
+        {
+            outR[x] = convert(loadShort(in, swap));
+            outG[x] = convert(loadShort(in + 2, swap));
+            outB[x] = convert(loadShort(in + 4, swap));
+        }
+    }
+}
+
+} // namespace
+
+void splitShortsToPlanes(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes,
+                         FrameBuffer::DataType type, bool swap)
+{
+    rgbPlanes(fb, width, height, type);
+    clearIfShort(fb, bytes, size_t(width) * 6 * size_t(height));
+    const int rows = completeRows(bytes, size_t(width) * 6, height);
+    if (type == FrameBuffer::USHORT)
+        splitRows<uint16_t>(data, fb, width, rows, swap, [](uint16_t s) { return s; });
+    else
+        splitRows<uint8_t>(data, fb, width, rows, swap, [](uint16_t s) { return uint8_t(s >> 8); });
+}
+
+} // namespace PixelRows
+} // namespace FilmScan
+} // namespace ZolFB
