@@ -112,18 +112,9 @@ Object* ObjectType::newObject() const
     return new (block) Object(this);
 }
 
-Value ObjectType::nodeEval(const Node* node, Thread& thread) const
-{
-    Value v;
-    v._Pointer = node->evalAs<void*>(thread);
-    return v;
-}
+Value ObjectType::nodeEval(const Node* node, Thread& thread) const { return evalPointer(node, thread); }
 
-void ObjectType::nodeEval(void* out, const Node* node, Thread& thread) const
-{
-    void* value = node->evalAs<void*>(thread);
-    std::memcpy(out, &value, sizeof value);
-}
+void ObjectType::nodeEval(void* out, const Node* node, Thread& thread) const { evalPointer(out, node, thread); }
 
 TestContext::TestContext() : Context("test", "test")
 {

@@ -31,21 +31,25 @@ Name Variable::storageClassName() const
 
 void Variable::setStorageClass(const Type* type) { m_storageClass = type; }
 
-bool Variable::resolveSymbols() const
+const Type* Variable::typeNamed(const Context* context, Name name)
 {
-    if (m_storageClass) return true;
     std::vector<const Symbol*> found;
-    globalScope()->findSymbols(m_storageClassName, found);
+    static_cast<const Symbol*>(context->globalModule())->findSymbols(name, found);
     const Type* only = nullptr;
     for (const Symbol* symbol : found)
     {
         const auto* type = dynamic_cast<const Type*>(symbol);
         if (!type) continue;
-        if (only) return false;
+        if (only) return nullptr;
         only = type;
     }
-    m_storageClass = only;
-    return only != nullptr;
+    return only;
+}
+
+bool Variable::resolveSymbols() const
+{
+    if (!m_storageClass) m_storageClass = typeNamed(context(), m_storageClassName);
+    return m_storageClass != nullptr;
 }
 
 const Type* Variable::nodeReturnType(const Node*) const
@@ -108,7 +112,7 @@ const Type* MemberVariable::nodeReturnType(const Node* node) const
 }
 
 InternalTypeMemberVariable::InternalTypeMemberVariable(Context* context, const char* name, const Class* baseClass)
-    : MemberVariable(context, name, "runtime.type_symbol", 0, true, Attribute(3)), m_baseClass(baseClass)
+    : MemberVariable(context, name, typeName, 0, true, Attribute(3)), m_baseClass(baseClass)
 {
 }
 

@@ -46,6 +46,9 @@ class Variable : public Symbol
     // Variables report no attributes, whatever they were made with.
     unsigned attributes() const { return 0; }
 
+    // The one type a name denotes from the global module; null for none or several.
+    static const Type* typeNamed(const Context* context, Name name);
+
   protected:
     // The storage class, or its reference type when the node's function is
     // `referenceFunc` (the node yields the storage's address).
@@ -108,6 +111,9 @@ class InternalTypeMemberVariable : public MemberVariable
 {
   public:
     InternalTypeMemberVariable(Context* context, const char* name, const Class* baseClass);
+
+    // The type of the word.
+    static constexpr const char* typeName = "runtime.type_symbol";
 
     const Class* baseClass() const { return m_baseClass; }
 
