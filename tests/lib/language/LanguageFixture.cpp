@@ -1,6 +1,7 @@
 #include "LanguageFixture.h"
 
 #include "exec/GarbageCollector.h"
+#include "exec/GenericMachine.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -9,10 +10,6 @@
 namespace QzTest {
 
 namespace {
-
-int32_t constantInt(const Node& node, Thread&) { return static_cast<const DataNode&>(node).data._int; }
-void* constantPointer(const Node& node, Thread&) { return static_cast<const DataNode&>(node).data._Pointer; }
-char constantVoid(const Node&, Thread&) { return 0; }
 
 int addInts(const Node& node, Thread& thread)
 {
@@ -76,42 +73,34 @@ int failOutOfRange(const Node& node, Thread& thread)
     throw OutOfRangeException(thread, nullptr);
 }
 
-int readLocal(const Node& node, Thread& thread)
+int assignInt(const Node& node, Thread& thread)
 {
-    return thread.stackSlot(size_t(static_cast<const DataNode&>(node).data._int))._int;
+    auto* cell = static_cast<int32_t*>(node.arg(0)->evalAs<void*>(thread));
+    return *cell = node.arg(1)->evalAs<int>(thread);
 }
 
-int writeLocal(const Node& node, Thread& thread)
-{
-    const int value = node.arg(0)->evalAs<int>(thread);
-    thread.stackSlot(size_t(static_cast<const DataNode&>(node).data._int))._int = value;
-    return value;
-}
+GenericMachine* s_machine = nullptr;
 
 } // namespace
 
-Value IntType::nodeEval(const Node* node, Thread& thread) const
+void ensureMachine()
 {
-    Value v;
-    v._int = node->evalAs<int32_t>(thread);
-    return v;
+    if (!s_machine) s_machine = new GenericMachine;
 }
 
-void IntType::nodeEval(void* out, const Node* node, Thread& thread) const
+void dropMachine()
 {
-    const int32_t value = node->evalAs<int32_t>(thread);
-    std::memcpy(out, &value, sizeof value);
+    delete s_machine;
+    s_machine = nullptr;
 }
-
-void IntType::outputValue(std::ostream& out, const Value& value, bool) const { out << value._int; }
 
 Value VoidType::nodeEval(const Node* node, Thread& thread) const
 {
-    node->evalAs<char>(thread);
+    node->evalAs<void>(thread);
     return Value();
 }
 
-ObjectType::ObjectType(Context* context, const char* name, const MachineRep* rep) : Type(context, name, rep)
+ObjectType::ObjectType(Context* context, const char* name) : Type(context, name, PointerRep::_rep)
 {
     clearTypeFlags(PrimitiveFlag);
     setTypeFlags(MutableObjectFlag);
@@ -123,29 +112,23 @@ Object* ObjectType::newObject() const
     return new (block) Object(this);
 }
 
-Value ObjectType::nodeEval(const Node* node, Thread& thread) const
-{
-    Value v;
-    v._Pointer = node->evalAs<void*>(thread);
-    return v;
-}
+Value ObjectType::nodeEval(const Node* node, Thread& thread) const { return evalPointer(node, thread); }
 
-void ObjectType::nodeEval(void* out, const Node* node, Thread& thread) const
-{
-    void* value = node->evalAs<void*>(thread);
-    std::memcpy(out, &value, sizeof value);
-}
+void ObjectType::nodeEval(void* out, const Node* node, Thread& thread) const { evalPointer(out, node, thread); }
 
-TestContext::TestContext()
-    : Context("test", "test"), intRep("int", "i", nodeFunc<int32_t>(constantInt)),
-      pointerRep("Pointer", "p", nodeFunc<void*>(constantPointer)), voidRep("void", "v", nodeFunc<char>(constantVoid))
+TestContext::TestContext() : Context("test", "test")
 {
-    intType = new IntType(this, &intRep);
-    voidType = new VoidType(this, &voidRep);
-    objectType = new ObjectType(this, "object", &pointerRep);
-    exceptionType = new ObjectType(this, "exception", &pointerRep);
-    nilType = new ObjectType(this, "nil", &pointerRep);
+    ensureMachine();
+    intType = new IntType(this);
+    voidType = new VoidType(this);
+    objectType = new ObjectType(this, "object");
+    exceptionType = new ObjectType(this, "exception");
+    nilType = new ObjectType(this, "nil");
+    typeSymbolType = new ObjectType(this, "type_symbol");
     globalModule()->addSymbols(intType, voidType, objectType, exceptionType, nilType, nullptr);
+    auto* runtime = new Namespace(this, "runtime");
+    globalModule()->addSymbol(runtime);
+    runtime->addSymbol(typeSymbolType);
     setNilType(nilType);
 }
 
@@ -198,24 +181,27 @@ Node* TreeBuilder::call(const Function* function, std::initializer_list<Node*> a
 
 Node* TreeBuilder::constant(int value)
 {
-    auto* node = new DataNode(0, m_context->intRep.constant, m_context->intType);
+    auto* node = new DataNode(0, IntRep::_rep->constant, m_context->intType);
     node->data._int = value;
     return node;
 }
 
-Node* TreeBuilder::local(int slot)
+StackVariable* TreeBuilder::slotVariable(int slot)
 {
-    auto* node = static_cast<DataNode*>(call(localFunction));
-    node->data._int = slot;
-    return node;
+    StackVariable*& variable = m_slotVariables[slot];
+    if (!variable)
+    {
+        variable = new StackVariable(m_context, ("local" + std::to_string(slot)).c_str(), m_context->intType, slot, 0);
+        m_context->globalModule()->addSymbol(variable);
+    }
+    return variable;
 }
 
-Node* TreeBuilder::setLocal(int slot, Node* value)
-{
-    auto* node = static_cast<DataNode*>(call(setLocalFunction, {value}));
-    node->data._int = slot;
-    return node;
-}
+Node* TreeBuilder::local(int slot) { return new Node(0, IntRep::_rep->dereferenceStack, slotVariable(slot)); }
+
+Node* TreeBuilder::localReference(int slot) { return new Node(0, IntRep::_rep->referenceStack, slotVariable(slot)); }
+
+Node* TreeBuilder::setLocal(int slot, Node* value) { return call(assign, {localReference(slot), value}); }
 
 void TreeBuilder::installStandardFunctions()
 {
@@ -227,8 +213,7 @@ void TreeBuilder::installStandardFunctions()
     breakWhen = native("__break_when", nodeFunc<int>(breakWhenTrue), i, {i});
     returnWhen = native("__return_when", nodeFunc<int>(returnWhenTrue), i, {i, i});
     fail = native("fail", nodeFunc<int>(failOutOfRange), i);
-    localFunction = native("__local", nodeFunc<int>(readLocal), i, {}, Function::AttrDataNode);
-    setLocalFunction = native("__set_local", nodeFunc<int>(writeLocal), i, {i}, Function::AttrDataNode);
+    assign = native("=", nodeFunc<int>(assignInt), i, {i, i}, Function::AttrOperator | Function::AttrAssign);
 }
 
 int activate(const Node& node, Thread& thread)

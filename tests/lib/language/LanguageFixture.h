@@ -2,64 +2,87 @@
 #define QZ_TESTS_LANGUAGEFIXTURE_H
 
 // The least of the type library, the compiler and the calling conventions
-// that tests of the runtime need: an int, a void and an object type with
-// their representations, a context that turns run-time errors into exception
-// objects, and node functions to build small trees by hand.
+// that tests of the runtime need: an int, a void and an object type over the
+// machine representations, a context that turns run-time errors into
+// exception objects, and node functions to build small trees by hand.
 
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/Type.h"
+#include "core/Variable.h"
 #include "exec/CallEnvironment.h"
 #include "exec/Exception.h"
-#include "exec/MachineRep.h"
+#include "exec/MachineReps.h"
 #include "exec/Node.h"
 #include "exec/Object.h"
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
 
+#include <cstring>
 #include <initializer_list>
+#include <map>
+#include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace QzTest {
 
 using namespace Qz;
 
-// A representation whose values are the first bytes of a Value.
+// Makes the machine representations once for the test program; every test
+// context calls it.
+void ensureMachine();
+// Destroys the machine ensureMachine made, if any, so a test can make its own.
+void dropMachine();
+
+// A primitive type whose native values are T, in the representation `rep`.
 template <typename T>
-class ScalarRep : public MachineRep
+class NativeType : public PrimitiveType
 {
   public:
-    ScalarRep(const char* name, const char* code, NodeFunc constantFunc)
-        : MachineRep(name, code, sizeof(T), 1, alignof(T), alignof(T))
-    {
-        constant = constantFunc;
-    }
-    void* valuePointer(Value& value) const override { return value._bytes; }
-    const void* valuePointer(const Value& value) const override { return value._bytes; }
-    Value value(void* storage) const override
+    NativeType(Context* context, const char* name, const MachineRep* rep) : PrimitiveType(context, name, rep) {}
+    Object* newObject() const override { return nullptr; }
+    Value nodeEval(const Node* node, Thread& thread) const override
     {
         Value v;
-        std::memcpy(v._bytes, storage, sizeof(T));
+        nodeEval(&v, node, thread);
         return v;
+    }
+    void nodeEval(void* out, const Node* node, Thread& thread) const override
+    {
+        const T value = node->evalAs<T>(thread);
+        std::memcpy(out, &value, sizeof value);
+    }
+    void outputValue(std::ostream& out, const Value& value, bool) const override { print(out, &value); }
+    void outputValueRecursive(std::ostream& out, void* valuePointer, ValueOutputState&) const override
+    {
+        print(out, valuePointer);
+    }
+    using Type::outputValue;
+
+  private:
+    static void print(std::ostream& out, const void* p)
+    {
+        if constexpr (std::is_arithmetic_v<T>)
+        {
+            T value;
+            std::memcpy(&value, p, sizeof value);
+            out << +value;
+        }
     }
 };
 
-class IntType : public PrimitiveType
+class IntType : public NativeType<int32_t>
 {
   public:
-    IntType(Context* context, const MachineRep* rep) : PrimitiveType(context, "int", rep) {}
-    Object* newObject() const override { return nullptr; }
-    Value nodeEval(const Node* node, Thread& thread) const override;
-    void nodeEval(void* out, const Node* node, Thread& thread) const override;
-    void outputValue(std::ostream& out, const Value& value, bool) const override;
-    using Type::outputValue;
+    explicit IntType(Context* context) : NativeType(context, "int", IntRep::_rep) {}
 };
 
 class VoidType : public PrimitiveType
 {
   public:
-    VoidType(Context* context, const MachineRep* rep) : PrimitiveType(context, "void", rep) {}
+    explicit VoidType(Context* context) : PrimitiveType(context, "void", VoidRep::_rep) {}
     Object* newObject() const override { return nullptr; }
     Value nodeEval(const Node* node, Thread& thread) const override;
     void nodeEval(void*, const Node* node, Thread& thread) const override { nodeEval(node, thread); }
@@ -69,7 +92,7 @@ class VoidType : public PrimitiveType
 class ObjectType : public Type
 {
   public:
-    ObjectType(Context* context, const char* name, const MachineRep* rep);
+    ObjectType(Context* context, const char* name);
     Object* newObject() const override;
     Value nodeEval(const Node* node, Thread& thread) const override;
     void nodeEval(void* out, const Node* node, Thread& thread) const override;
@@ -89,14 +112,13 @@ class TestContext : public Context
     TestContext();
     Object* exceptionObject(Exception& e) override;
 
-    ScalarRep<int32_t> intRep;
-    ScalarRep<void*> pointerRep;
-    ScalarRep<char> voidRep;
     IntType* intType;
     VoidType* voidType;
     ObjectType* objectType;
     ObjectType* exceptionType;
     ObjectType* nilType;
+    // What the hidden base-class words of class instances hold.
+    ObjectType* typeSymbolType;
 };
 
 // Builds functions and nodes in a context.
@@ -114,9 +136,13 @@ class TreeBuilder
 
     Node* call(const Function* function, std::initializer_list<Node*> args = {});
     Node* constant(int value);
-    // Data-node calls whose payload is a stack slot.
+    // The int in a stack slot of the current frame, its address, and an
+    // assignment to it.
     Node* local(int slot);
+    Node* localReference(int slot);
     Node* setLocal(int slot, Node* value);
+    // The int variable of a stack slot, one per slot.
+    StackVariable* slotVariable(int slot);
 
     Function* add;
     Function* greater;
@@ -125,13 +151,13 @@ class TreeBuilder
     Function* breakWhen;
     Function* returnWhen;
     Function* fail;
-    Function* localFunction;
-    Function* setLocalFunction;
+    Function* assign;
 
     void installStandardFunctions();
 
   private:
     TestContext* m_context;
+    std::map<int, StackVariable*> m_slotVariables;
 };
 
 // Evaluates a language-defined function's call node: arguments into a new

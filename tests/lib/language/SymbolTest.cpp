@@ -15,7 +15,7 @@ namespace {
 class PointType : public ObjectType
 {
   public:
-    PointType(TestContext* context) : ObjectType(context, "Point", &context->pointerRep), m_context(context) {}
+    PointType(TestContext* context) : ObjectType(context, "Point"), m_context(context) {}
     void load() override
     {
         TreeBuilder builder(m_context);

@@ -247,7 +247,7 @@ TEST_F(ThreadTest, BodyWithoutNodeFunctionIsRejected)
 TEST_F(ThreadTest, CallMethodByName)
 {
     Thread* thread = process->newApplicationThread();
-    auto* klass = new ObjectType(context, "Counter", &context->pointerRep);
+    auto* klass = new ObjectType(context, "Counter");
     context->globalModule()->addSymbol(klass);
     auto* plain = new Function(context, "next");
     auto* method = new MemberFunction(context, "next");

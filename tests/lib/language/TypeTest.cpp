@@ -14,7 +14,7 @@ namespace {
 class ReferenceStandIn : public ObjectType
 {
   public:
-    ReferenceStandIn(TestContext* context) : ObjectType(context, "object&", &context->pointerRep)
+    ReferenceStandIn(TestContext* context) : ObjectType(context, "object&")
     {
         setTypeFlags(ReferenceFlag);
     }
@@ -49,7 +49,7 @@ class TypeTest : public ::testing::Test
 
 TEST_F(TypeTest, NewTypeFlags)
 {
-    ObjectType plain(context, "plain", &context->pointerRep);
+    ObjectType plain(context, "plain");
     EXPECT_EQ(context->intType->typeFlags(), 0x610 | Type::AtomicFlag);
     EXPECT_TRUE(context->intType->state() & Symbol::ScopeBit);
     EXPECT_TRUE(context->intType->state() & Symbol::DataBit);
@@ -59,7 +59,7 @@ TEST_F(TypeTest, NewTypeFlags)
 
 TEST_F(TypeTest, BaseMatchingRule)
 {
-    auto* other = new IntType(context, &context->intRep);
+    auto* other = new IntType(context);
     const Type* object = context->objectType;
     const Type* nil = context->nilType;
     const struct
@@ -104,12 +104,12 @@ TEST_F(TypeTest, PatternRules)
 
 TEST_F(TypeTest, RepeatingPatternsRescoreEarlierParameters)
 {
-    auto* t = new IntType(context, &context->intRep);
+    auto* t = new IntType(context);
     auto* oneOrMore = new OneRepeatedArg(context, "?+");
     EXPECT_EQ(scoring({t, oneOrMore}, 4), (std::vector<std::string>{"int", "int", "int", "int"}));
 
-    auto* a = new ObjectType(context, "A", &context->pointerRep);
-    auto* b = new ObjectType(context, "B", &context->pointerRep);
+    auto* a = new ObjectType(context, "A");
+    auto* b = new ObjectType(context, "B");
     auto* pairs = new TwoRepeatedArg(context, "??+");
     testing::internal::CaptureStderr();
     EXPECT_EQ(scoring({a, b, pairs}, 5), (std::vector<std::string>{"A", "B", "A", "B", "A"}));

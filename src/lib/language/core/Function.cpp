@@ -8,7 +8,7 @@ namespace Qz {
 
 Function::Function(Context* context, const char* name)
     : Symbol(context, name), m_returnType(nullptr), m_nodeFunc(nullptr), m_body(nullptr), m_frameSize(0),
-      m_attributes(0)
+      m_interfaceNumber(0), m_attributes(0)
 {
 }
 

@@ -59,6 +59,10 @@ class Function : public Symbol
     int64_t frameSize() const { return m_frameSize; }
     void setFrameSize(int64_t slots) { m_frameSize = slots; }
 
+    // The function's number in the interface it was added to.
+    int64_t interfaceNumber() const { return m_interfaceNumber; }
+    void setInterfaceNumber(int64_t number) { m_interfaceNumber = number; }
+
     unsigned attributes() const { return m_attributes; }
     void setAttributes(unsigned attributes);
     bool hasAttribute(unsigned attribute) const { return (m_attributes & attribute) != 0; }
@@ -69,6 +73,7 @@ class Function : public Symbol
     NodeFunc m_nodeFunc;
     Node* m_body;
     int64_t m_frameSize;
+    int64_t m_interfaceNumber;
     unsigned m_attributes;
 };
 

@@ -90,6 +90,19 @@ void Type::copyInstance(void*, void*) const { std::abort(); }
 
 Value Type::dataNodeReturnValue(const Node& node, Thread&) { return static_cast<const DataNode&>(node).data; }
 
+Value Type::evalPointer(const Node* node, Thread& thread)
+{
+    Value v;
+    v._Pointer = node->evalAs<void*>(thread);
+    return v;
+}
+
+void Type::evalPointer(void* out, const Node* node, Thread& thread)
+{
+    void* value = node->evalAs<void*>(thread);
+    std::memcpy(out, &value, sizeof value);
+}
+
 PrimitiveType::PrimitiveType(Context* context, const char* name, const MachineRep* rep) : Type(context, name, rep)
 {
     setTypeFlags(PrimitiveFlag | AtomicFlag);

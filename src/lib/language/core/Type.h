@@ -87,6 +87,10 @@ class Type : public Symbol
     bool isReferenceType() const { return (m_typeFlags & ReferenceFlag) != 0; }
 
   protected:
+    // The nodeEval of types whose values are object pointers.
+    static Value evalPointer(const Node* node, Thread& thread);
+    static void evalPointer(void* out, const Node* node, Thread& thread);
+
     void setTypeFlags(uint16_t flags) { m_typeFlags |= flags; }
     void clearTypeFlags(uint16_t flags) { m_typeFlags &= uint16_t(~flags); }
     void setReferenceType(ReferenceType* type) { m_referenceType = type; }

@@ -2,37 +2,61 @@
 #define QZ_EXEC_MACHINEREP_H
 
 #include "core/Name.h"
+#include "exec/Collector.h"
 #include "exec/Node.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <vector>
 
 namespace Qz {
 
-// How the values of one kind are held and which node functions apply to them.
-// Only the data of a representation is here; the twelve representations and
-// their node functions are created by the machine set.
+// How the values of one kind are held (size, alignments, elements) and the
+// table of node functions whose native result is that kind. The compiler and
+// the types take the node function they need from the representation of the
+// type concerned, so no node dispatches on value kinds while it runs.
+//
+// Each representation lives in a collector block of its own, made once by the
+// GenericMachine; deleting one releases its texts and leaves the block to the
+// collector.
 class MachineRep
 {
   public:
-    MachineRep(const char* repName, const char* repCode, uint64_t repSize, uint64_t repWidth, uint64_t alignment,
-               uint64_t natural)
-        : elementRep(this), width(repWidth), code(repCode), fieldAlignment(alignment), naturalAlignment(natural),
-          size(repSize), name(repName)
-    {
-    }
-    virtual ~MachineRep() = default;
+    using Registry = std::vector<MachineRep*, GCAllocator<MachineRep*>>;
+
+    // A scalar representation: its own element, width 1.
+    MachineRep(const char* repName, const char* repCode);
+    // A representation of `repWidth` elements of the representation `element`.
+    MachineRep(const char* repName, const char* repCode, MachineRep* element, size_t repWidth);
+    virtual ~MachineRep();
     MachineRep(const MachineRep&) = delete;
     MachineRep& operator=(const MachineRep&) = delete;
 
+    static void* operator new(size_t bytes);
+    static void operator delete(void*) {}
+
+    // The native value inside the cell (the cell's own address); null for void.
     virtual void* valuePointer(Value& value) const = 0;
     virtual const void* valuePointer(const Value& value) const = 0;
+    // A cell whose first `size` bytes are copied from storage; the rest is not part of the value.
     virtual Value value(void* storage) const = 0;
+
+    // Destroys every representation of the registry and empties it.
+    static void deleteAll();
+
+    // The address of the field of the class instance that argument 0 yields:
+    // the one function every representation holds in referenceClassMember.
+    static void* sharedReferenceClassMember(const Node& node, Thread& thread);
+
+    // Every representation constructed, in construction order.
+    static Registry _allReps;
 
     MachineRep* elementRep;
     uint64_t width;
-    std::string code;
+    GCString code;
+    // A field of this kind starts at the next multiple of it.
     uint64_t fieldAlignment;
+    // Reported only; never used for layout.
     uint64_t naturalAlignment;
     uint64_t size;
 
@@ -58,7 +82,7 @@ class MachineRep
     NodeFunc variantConstructor = nullptr;
     NodeFunc unpackVariant = nullptr;
 
-    std::string name;
+    GCString name;
 };
 
 } // namespace Qz

@@ -2,6 +2,7 @@
 #define QZ_EXEC_QZPROCESS_H
 
 #include "exec/Collector.h"
+#include "exec/GlobalCells.h"
 #include "exec/Thread.h"
 #include "exec/Value.h"
 
@@ -58,7 +59,7 @@ class Process
     ThreadList threads;
     ThreadList applicationThreads;
     ThreadList processThreads;
-    Thread::ValueVector globals;
+    GlobalCells globals;
     Node* rootNode;
     Documentation documentation;
     Value lastResult;

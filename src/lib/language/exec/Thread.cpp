@@ -43,7 +43,7 @@ void Thread::operator delete(void* p) { GC_FREE(p); }
 Thread::Thread(Process* p, bool isApplication)
     : process(p), rootNode(nullptr), initialStackSize(4096), framePointer(0), keepRunning(true), returnType(nullptr),
       exception(nullptr), uncaughtException(false), nativeStackBase(0), application(isApplication), suspended(false),
-      machineState(nullptr), tailCallNode(nullptr), systemThread(pthread_self())
+      machineState(nullptr), tailCallNode(nullptr), handOff(rootNode, keepRunning), systemThread(pthread_self())
 {
     GarbageCollector::init();
     // Reserves the blocks of the initial stack; they are kept when it shrinks.
@@ -52,10 +52,6 @@ Thread::Thread(Process* p, bool isApplication)
     machineState = std::calloc(1, threadStateSize());
     if (application) return;
 
-    pthread_mutex_init(&runMutex, nullptr);
-    pthread_cond_init(&runCondition, nullptr);
-    pthread_mutex_init(&doneMutex, nullptr);
-    pthread_cond_init(&doneCondition, nullptr);
     pthread_attr_init(&threadAttributes);
     size_t stackSize = 0;
     pthread_attr_getstacksize(&threadAttributes, &stackSize);
@@ -70,14 +66,7 @@ Thread::Thread(Process* p, bool isApplication)
 
 Thread::~Thread()
 {
-    if (!application)
-    {
-        pthread_mutex_destroy(&runMutex);
-        pthread_cond_destroy(&runCondition);
-        pthread_mutex_destroy(&doneMutex);
-        pthread_cond_destroy(&doneCondition);
-        pthread_attr_destroy(&threadAttributes);
-    }
+    if (!application) pthread_attr_destroy(&threadAttributes);
     if (process) process->removeThread(this);
     process = nullptr;
     std::free(machineState);
@@ -95,20 +84,11 @@ void Thread::main()
     const size_t size = stack.size();
     resizeStack(initialStackSize);
     resizeStack(size);
-    for (;;)
+    // The tree runs with no lock held.
+    while (handOff.waitForWork())
     {
-        pthread_mutex_lock(&runMutex);
-        while (!rootNode && keepRunning)
-            pthread_cond_wait(&runCondition, &runMutex);
-        const bool work = rootNode != nullptr;
-        pthread_mutex_unlock(&runMutex);
-        if (!work) break;
-        // The tree runs with no lock held.
         go();
-        pthread_mutex_lock(&doneMutex);
-        rootNode = nullptr;
-        pthread_cond_signal(&doneCondition);
-        pthread_mutex_unlock(&doneMutex);
+        handOff.finishRun();
     }
     // terminate has taken the thread off its process; the worker owns the object now.
     delete this;
@@ -116,12 +96,7 @@ void Thread::main()
 
 void Thread::run(const Node* node, bool wait)
 {
-    if (!application)
-    {
-        pthread_mutex_lock(&runMutex);
-        // Taken before the node is handed over, so the completion signal cannot be missed.
-        if (wait) pthread_mutex_lock(&doneMutex);
-    }
+    if (!application) handOff.beginHandOver(wait);
     rootNode = node;
     returnType = node->type();
     returnValue = Value();
@@ -135,12 +110,9 @@ void Thread::run(const Node* node, bool wait)
         rootNode = nullptr;
         return;
     }
-    pthread_cond_signal(&runCondition);
-    pthread_mutex_unlock(&runMutex);
+    handOff.handOver();
     if (!wait) return;
-    while (rootNode)
-        pthread_cond_wait(&doneCondition, &doneMutex);
-    pthread_mutex_unlock(&doneMutex);
+    handOff.waitForRun();
     resizeStack(0);
 }
 
@@ -177,13 +149,7 @@ void Thread::go()
 
 void Thread::waitWhileRunning()
 {
-    if (!application)
-    {
-        pthread_mutex_lock(&doneMutex);
-        while (rootNode)
-            pthread_cond_wait(&doneCondition, &doneMutex);
-        pthread_mutex_unlock(&doneMutex);
-    }
+    if (!application) handOff.waitWhileBusy();
     if (exception) throw ProgramException(exception);
 }
 
@@ -197,10 +163,7 @@ void Thread::terminate(bool)
     const pthread_t worker = systemThread;
     if (process) process->removeThread(this);
     process = nullptr;
-    pthread_mutex_lock(&runMutex);
-    keepRunning = false;
-    pthread_cond_signal(&runCondition);
-    pthread_mutex_unlock(&runMutex);
+    handOff.stop();
     // The worker leaves after its current run and tears the object down itself.
     if (pthread_equal(worker, pthread_self()))
         pthread_detach(worker);

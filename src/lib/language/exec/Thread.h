@@ -4,6 +4,7 @@
 #include "exec/Collector.h"
 #include "exec/Node.h"
 #include "exec/Value.h"
+#include "exec/WorkerHandOff.h"
 
 #include <lattix/barray.h>
 
@@ -154,10 +155,8 @@ class Thread
     bool suspended;
     void* machineState;
     const Node* tailCallNode;
-    pthread_mutex_t runMutex;
-    pthread_cond_t runCondition;
-    pthread_mutex_t doneMutex;
-    pthread_cond_t doneCondition;
+    // A process thread's meeting point with the threads that hand it work.
+    WorkerHandOff handOff;
     pthread_t systemThread;
     pthread_attr_t threadAttributes;
 

@@ -1,0 +1,126 @@
+#ifndef QZ_CORE_VARIABLE_H
+#define QZ_CORE_VARIABLE_H
+
+#include "core/Symbol.h"
+#include "exec/Node.h"
+
+#include <cstdint>
+
+namespace Qz {
+
+class Class;
+class Function;
+class Type;
+
+// Named storage: a type (its storage class) and one address whose meaning
+// depends on the kind: stack slot, global index or field index. A variable
+// made with a type name stays unresolved until a type of that name exists,
+// and is retried on every query.
+class Variable : public Symbol
+{
+  public:
+    enum Attribute : unsigned
+    {
+        // The type is taken from the first value assigned.
+        ImplicitType = 0x8,
+    };
+
+    Variable(Context* context, const char* name, const Type* type, int32_t address, unsigned attributes);
+    Variable(Context* context, const char* name, const char* typeName, int32_t address, unsigned attributes);
+
+    // The type, or its reference type when it has one.
+    const Type* nodeReturnType(const Node* node) const override;
+    // Finds the one type the stored name denotes from the global scope.
+    bool resolveSymbols() const override;
+
+    // Null while unresolved.
+    virtual const Type* storageClass() const;
+    virtual Name storageClassName() const;
+    virtual void setStorageClass(const Type* type);
+    virtual const Function* referenceFunction() const { return nullptr; }
+    virtual const Function* extractFunction() const { return nullptr; }
+
+    int32_t address() const { return m_address; }
+    void setAddress(int32_t address) { m_address = address; }
+    bool implicitType() const { return m_implicitType; }
+    // Variables report no attributes, whatever they were made with.
+    unsigned attributes() const { return 0; }
+
+    // The one type a name denotes from the global module; null for none or several.
+    static const Type* typeNamed(const Context* context, Name name);
+
+  protected:
+    // The storage class, or its reference type when the node's function is
+    // `referenceFunc` (the node yields the storage's address).
+    const Type* typeOfNode(const Node* node, NodeFunc referenceFunc) const;
+
+  private:
+    mutable const Type* m_storageClass;
+    Name m_storageClassName;
+    int32_t m_address;
+    bool m_implicitType;
+};
+
+// A local in an activation's frame; its address is its slot.
+class StackVariable : public Variable
+{
+  public:
+    using Variable::Variable;
+    const Type* nodeReturnType(const Node* node) const override;
+};
+
+// A process-wide global; its address selects its cell in the process's globals.
+class GlobalVariable : public Variable
+{
+  public:
+    GlobalVariable(Context* context, const char* name, const Type* type, int32_t index, unsigned attributes,
+                   Node* initializer);
+    const Type* nodeReturnType(const Node* node) const override;
+
+    Node* initializer() const { return m_initializer; }
+
+  private:
+    Node* m_initializer;
+};
+
+// A field of a class instance (or an element of a vector type). Freezing the
+// class sets its field index (the address) and its byte offset after the
+// instance's type word.
+class MemberVariable : public Variable
+{
+  public:
+    MemberVariable(Context* context, const char* name, const Type* type, int32_t index, bool hidden,
+                   Attribute attributes);
+    MemberVariable(Context* context, const char* name, const char* typeName, int32_t index, bool hidden,
+                   Attribute attributes);
+    const Type* nodeReturnType(const Node* node) const override;
+
+    uint64_t offset() const { return m_offset; }
+    void setOffset(uint64_t offset) { m_offset = offset; }
+    // Left out when an instance is printed.
+    bool hidden() const { return m_hidden; }
+
+  private:
+    uint64_t m_offset;
+    bool m_hidden;
+};
+
+// The hidden word that starts the part of an object holding a further base
+// class: it holds that class, so a pointer to it is an instance of the base.
+class InternalTypeMemberVariable : public MemberVariable
+{
+  public:
+    InternalTypeMemberVariable(Context* context, const char* name, const Class* baseClass);
+
+    // The type of the word.
+    static constexpr const char* typeName = "runtime.type_symbol";
+
+    const Class* baseClass() const { return m_baseClass; }
+
+  private:
+    const Class* m_baseClass;
+};
+
+} // namespace Qz
+
+#endif
