@@ -1,6 +1,7 @@
 // Classes: layouts, several bases, instances and their casts, freezing,
 // printing; interfaces and their function numbers.
 #include "LanguageFixture.h"
+#include "MessageOf.h"
 
 #include "core/Class.h"
 #include "core/ClassInstance.h"
@@ -196,15 +197,8 @@ TEST_F(ClassTest, EveryWayOfMakingAnObjectWritesItsBaseWords)
     auto* asB = d->dynamicCast(object, b, false);
     EXPECT_EQ(asB->type, b);
 
-    try
-    {
-        ClassInstance::allocate(*thread, "NoSuchClass");
-        FAIL();
-    }
-    catch (const UnresolvableSymbolException& e)
-    {
-        EXPECT_STREQ(e.what(), "unable to resolve symbol");
-    }
+    EXPECT_EQ(ZolTest::messageOf<UnresolvableSymbolException>([&] { ClassInstance::allocate(*thread, "NoSuchClass"); }),
+              "unable to resolve symbol");
 }
 
 TEST_F(ClassTest, FreezingIsOnceAndWaitsForAFieldTypeToExist)

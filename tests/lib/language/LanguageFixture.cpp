@@ -170,6 +170,14 @@ Function* TreeBuilder::defined(const char* name, const Type* returnType, size_t 
     return function;
 }
 
+Function* TreeBuilder::bump()
+{
+    Function* f = defined("bump", m_context->intType, 2, 2);
+    f->setBody(call(sequence, {setLocal(0, call(add, {local(0), local(1)})), setLocal(1, constant(40)),
+                               call(add, {local(0), local(1)})}));
+    return f;
+}
+
 Node* TreeBuilder::call(const Function* function, std::initializer_list<Node*> args)
 {
     Node* node = function->hasAttribute(Function::AttrDataNode)

@@ -133,6 +133,8 @@ class TreeBuilder
     // A function defined in the language: its body runs in a frame of `slots`
     // stack cells, the first `params` of which hold the arguments.
     Function* defined(const char* name, const Type* returnType, size_t params, size_t slots);
+    // bump(a, b): a = a + b; b = 40; a + b. It changes both its arguments.
+    Function* bump();
 
     Node* call(const Function* function, std::initializer_list<Node*> args = {});
     Node* constant(int value);

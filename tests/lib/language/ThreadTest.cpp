@@ -191,12 +191,7 @@ TEST_F(ThreadTest, CallPlacesArgumentsAtTheStackTopAndCopiesBack)
     Thread* thread = process->newApplicationThread();
     thread->newStackFrame(3);
     thread->stackSlot(0)._int = 11;
-    // bump(a, b): a = a + b; b = 40; a + b
-    Function* bump = builder.defined("bump", context->intType, 2, 2);
-    bump->setBody(builder.call(
-        builder.sequence, {builder.setLocal(0, builder.call(builder.add, {builder.local(0), builder.local(1)})),
-                           builder.setLocal(1, builder.constant(40)),
-                           builder.call(builder.add, {builder.local(0), builder.local(1)})}));
+    Function* bump = builder.bump();
     Thread::ValueVector args(2);
     args[0]._int = 1;
     args[1]._int = 2;

@@ -1,15 +1,43 @@
 #include "core/Context.h"
 
+#include "core/Function.h"
 #include "core/Symbol.h"
+#include "exec/BorrowedThread.h"
+#include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iostream>
 #include <new>
 
 namespace Qz {
 
+namespace {
+
+bool s_showConstructed = false;
+
+// Longer texts are cut to this many bytes less one.
+constexpr size_t diagnosticBufferSize = 1024;
+
+__attribute__((format(printf, 3, 0))) void report(std::ostream& out, const char* prefix, const char* format,
+                                                  va_list args)
+{
+    char text[diagnosticBufferSize];
+    std::vsnprintf(text, sizeof text, format, args);
+    out << prefix << text;
+}
+
+} // namespace
+
+static_assert(sizeof(Context::SourceRecord) == 16, "a source record is 16 bytes");
+
 Context::Context(const char* first, const char* second)
-    : m_globalModule(nullptr), m_archiving(false), m_annotate(false), m_unresolvedType(nullptr), m_nilType(nullptr)
+    : m_input(&std::cin), m_output(&std::cout), m_error(&std::cerr), m_globalModule(nullptr), m_debugMatching(false),
+      m_archiving(false), m_annotate(false), m_uniqueNameCounter(0), m_unresolvedType(nullptr), m_nilType(nullptr)
 {
     GarbageCollector::init();
     m_secondName = internName(second ? second : "");
@@ -19,6 +47,96 @@ Context::Context(const char* first, const char* second)
 }
 
 Context::~Context() { delete m_globalModule; }
+
+void Context::error(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    report(*m_error, "ERROR: ", format, args);
+    va_end(args);
+}
+
+void Context::warning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    report(*m_error, "WARNING: ", format, args);
+    va_end(args);
+}
+
+void Context::output(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    report(*m_output, "INFO: ", format, args);
+    va_end(args);
+}
+
+void Context::parseStream(Process*, std::istream&, const char* sourceName)
+{
+    std::cerr << "ERROR: this language context cannot parse " << (sourceName ? sourceName : "") << std::endl;
+    std::abort();
+}
+
+void Context::parseFile(Process* process, const char* path)
+{
+    std::ifstream in(path);
+    if (!in) throw FileOpenErrorException(nullptr);
+    parseStream(process, in, path);
+}
+
+void Context::parseStdin(Process* process, const char* sourceName)
+{
+    parseStream(process, std::cin, sourceName ? sourceName : "Standard Input");
+}
+
+TypedValue Context::evalFunction(Process* process, const Function* function, Thread::ValueVector& args)
+{
+    const BorrowedThread thread(process);
+    TypedValue result;
+    result.value = thread->call(function, args, true);
+    result.type = function->returnType();
+    return result;
+}
+
+Name Context::uniqueName(const Symbol*, const char* prefix)
+{
+    for (;;)
+    {
+        char number[24];
+        std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(++m_uniqueNameCounter));
+        const std::string text = std::string(prefix) + number;
+        if (lookupName(text).isNull()) return internName(text);
+    }
+}
+
+void Context::popSourceRecord()
+{
+    if (m_recordStack.empty()) return;
+    m_currentRecord = m_recordStack.back();
+    m_recordStack.pop_back();
+}
+
+void Context::symbolConstructed(const Symbol* symbol)
+{
+    if (symbol && (s_showConstructed || (m_annotate && m_archiving))) m_symbolRecords[symbol] = m_currentRecord;
+}
+
+void Context::symbolDestroyed(const Symbol* symbol) { m_symbolRecords.erase(symbol); }
+
+void Context::setShowConstructed(bool on) { s_showConstructed = on; }
+
+const Context::SourceRecord* Context::sourceRecordOfSymbol(const Symbol* symbol) const
+{
+    auto entry = m_symbolRecords.find(symbol);
+    return entry == m_symbolRecords.end() ? nullptr : &entry->second;
+}
+
+const Context::SourceRecord* Context::sourceRecordOfNode(const Node* node) const
+{
+    auto entry = m_nodeRecords.find(node);
+    return entry == m_nodeRecords.end() ? nullptr : &entry->second;
+}
 
 void* Context::operator new(size_t bytes)
 {

@@ -3,7 +3,14 @@
 
 #include "core/Name.h"
 #include "core/NamePool.h"
+#include "exec/Collector.h"
+#include "exec/Thread.h"
+#include "exec/Value.h"
 
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +18,17 @@
 namespace Qz {
 
 class Exception;
+class Function;
+class Node;
 class Object;
+class Process;
 class Symbol;
 class Type;
 
-// The root object of one language world: the name pool and the global scope
-// every qualified name starts from. Abstract: the language context supplies
-// the built-in types and what it needs of the compiler.
+// The root object of one language world: the name pool, the global scope
+// every qualified name starts from, the streams diagnostics go to and where
+// symbols were declared. Abstract: the language context supplies the built-in
+// types, parsing and what it needs of the compiler.
 class Context
 {
   public:
@@ -31,8 +42,42 @@ class Context
     static void* operator new(size_t bytes);
     static void operator delete(void* p);
 
+    // A position in a source: the file, a 16-bit line and a 16-bit column.
+    struct SourceRecord
+    {
+        Name file;
+        uint16_t line = 0;
+        uint16_t column = 0;
+    };
+
+    // Diagnostics: printf-style, cut to 1023 characters, written without an
+    // added newline as "ERROR: " or "WARNING: " and the text to the error
+    // stream, or "INFO: " and the text to the output stream. The format must
+    // be a literal; script text goes in as an argument ("%s").
+    virtual void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    virtual void output(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Compiles a stream into the process; the base context cannot and aborts.
+    virtual void parseStream(Process* process, std::istream& in, const char* sourceName);
     // A language exception object made from a native run-time error.
     virtual Object* exceptionObject(Exception& e) = 0;
+
+    // The caller keeps the streams; standard input, output and error at first.
+    void setInput(std::istream& in) { m_input = &in; }
+    void setOutput(std::ostream& out) { m_output = &out; }
+    void setError(std::ostream& err) { m_error = &err; }
+    std::istream& inputStream() const { return *m_input; }
+    std::ostream& outputStream() const { return *m_output; }
+    std::ostream& errorStream() const { return *m_error; }
+
+    // parseStream over a file; FileOpenErrorException when it cannot be opened.
+    void parseFile(Process* process, const char* path);
+    // parseStream over standard input, named "Standard Input" unless a name is given.
+    void parseStdin(Process* process, const char* sourceName = nullptr);
+    // Calls a function on a new application thread of the process; the
+    // arguments come back as the function left them.
+    TypedValue evalFunction(Process* process, const Function* function, Thread::ValueVector& args);
 
     Name internName(std::string_view text) const { return m_namePool.intern(text); }
     Name internName(const char* text) const { return m_namePool.intern(text); }
@@ -45,6 +90,10 @@ class Context
     void separateName(Name name, std::vector<Name>& parts) const;
     // The name as text usable inside generated identifiers.
     std::string encodeName(Name name) const;
+    // The prefix followed by the next number of the context's counter, in
+    // hexadecimal, that makes a text not yet interned. One counter serves
+    // every scope and prefix.
+    Name uniqueName(const Symbol* scope, const char* prefix);
 
     Symbol* globalModule() const { return m_globalModule; }
 
@@ -52,6 +101,26 @@ class Context
     void setArchiving(bool on) { m_archiving = on; }
     bool annotate() const { return m_annotate; }
     void setAnnotate(bool on) { m_annotate = on; }
+    // Overload resolution prints its ranking while set.
+    bool debugMatching() const { return m_debugMatching; }
+    void setDebugMatching(bool on) { m_debugMatching = on; }
+    // For the users of the context; nothing in it takes the lock.
+    std::mutex& mutex() { return m_mutex; }
+
+    // Where the compiler or a loader is; a loader saves it while it reads a
+    // module and restores it afterwards.
+    SourceRecord& currentSourceRecord() { return m_currentRecord; }
+    void pushSourceRecord() { m_recordStack.push_back(m_currentRecord); }
+    void popSourceRecord();
+
+    // Every symbol constructor reports here: the symbol gets the current
+    // record while annotating for an archive, or always while the switch is on.
+    void symbolConstructed(const Symbol* symbol);
+    void symbolDestroyed(const Symbol* symbol);
+    static void setShowConstructed(bool on);
+    // The record, or null.
+    const SourceRecord* sourceRecordOfSymbol(const Symbol* symbol) const;
+    const SourceRecord* sourceRecordOfNode(const Node* node) const;
 
     // Types the language context creates and the engine reads.
     const Type* unresolvedType() const { return m_unresolvedType; }
@@ -62,12 +131,25 @@ class Context
     void setNilType(const Type* type) { m_nilType = type; }
 
   private:
+    template <typename Key>
+    using RecordMap = std::map<Key, SourceRecord, std::less<Key>, GCAllocator<std::pair<const Key, SourceRecord>>>;
+
+    std::istream* m_input;
+    std::ostream* m_output;
+    std::ostream* m_error;
     mutable NamePool m_namePool;
     Name m_firstName;
     Name m_secondName;
     Symbol* m_globalModule;
+    bool m_debugMatching;
     bool m_archiving;
     bool m_annotate;
+    RecordMap<const Symbol*> m_symbolRecords;
+    RecordMap<const Node*> m_nodeRecords;
+    SourceRecord m_currentRecord;
+    std::vector<SourceRecord, GCAllocator<SourceRecord>> m_recordStack;
+    std::mutex m_mutex;
+    uint64_t m_uniqueNameCounter;
     const Type* m_unresolvedType;
     const Type* m_nilType;
 };

@@ -13,6 +13,7 @@ namespace Qz {
 Symbol::Symbol(Context* context, const char* name) : m_context(context)
 {
     init(context->internName(name));
+    context->symbolConstructed(this);
 }
 
 void Symbol::init(Name name)
@@ -26,7 +27,11 @@ void Symbol::init(Name name)
 }
 
 // Destroys the table of children, not the children.
-Symbol::~Symbol() { delete m_table; }
+Symbol::~Symbol()
+{
+    m_context->symbolDestroyed(this);
+    delete m_table;
+}
 
 void* Symbol::operator new(size_t bytes)
 {

@@ -1,6 +1,6 @@
 #include "exec/CallEnvironment.h"
 
-#include "exec/QzProcess.h"
+#include "exec/BorrowedThread.h"
 
 namespace Qz {
 
@@ -8,18 +8,8 @@ template <typename Call>
 Value BasicCallEnvironment::onThread(Call call) const
 {
     if (thread) return call(*thread);
-    Thread* borrowed = process->newApplicationThread();
-    try
-    {
-        Value result = call(*borrowed);
-        process->releaseApplicationThread(borrowed);
-        return result;
-    }
-    catch (...)
-    {
-        process->releaseApplicationThread(borrowed);
-        throw;
-    }
+    const BorrowedThread borrowed(process);
+    return call(*borrowed);
 }
 
 Value BasicCallEnvironment::call(const Function* function, Thread::ValueVector& args) const
