@@ -2,12 +2,10 @@
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/FrameBuffer.h>
 
-#include "PixelPool.h"
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <streambuf>
+#include <utility>
 
 namespace ZolFB {
 
@@ -78,7 +76,6 @@ FrameBuffer::~FrameBuffer()
 {
     deleteChain();
     clearAttributes();
-    releasePixels();
 }
 
 size_t FrameBuffer::bytesPerChannel(DataType type)
@@ -194,25 +191,16 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
                                      " GiB");
     }
 
-    unsigned char* ownedBlock = nullptr;
-    size_t pooledBytes = 0;
-    if (pixels && m_ownedBlock && (pixels == m_pixels || block == m_ownedBlock))
-    {
-        // Re-shaped over its own pixels: keep the block, owned as before.
-        ownedBlock = m_ownedBlock;
-        pooledBytes = m_pooledBytes;
-        m_ownedBlock = nullptr;
-        m_pooledBytes = 0;
-    }
+    PixelBlock owned;
+    if (pixels && m_block && (pixels == m_pixels || block == m_block.get()))
+        owned = std::move(m_block); // re-shaped over its own pixels: keep the block
     else if (!pixels && total > 0)
     {
-        ownedBlock = static_cast<unsigned char*>(PixelPool::acquire(total));
-        if (!ownedBlock) throw std::bad_alloc();
-        pooledBytes = total;
-        pixels = ownedBlock;
+        owned = PixelBlock::fromPool(total);
+        pixels = owned.get();
     }
     else if (pixels && ownsPixels)
-        ownedBlock = block ? block : pixels;
+        owned = PixelBlock::adopt(block ? block : pixels);
 
     releasePixels();
     m_coordinateType = coordinates;
@@ -227,8 +215,7 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
     m_scanlineSize = rowBytes;
     m_planeSize = total;
     m_pixels = pixels;
-    m_ownedBlock = ownedBlock;
-    m_pooledBytes = pooledBytes;
+    m_block = std::move(owned);
 
     m_channelNames = defaultChannelNames(numChannels);
     if (names)
@@ -237,12 +224,7 @@ void FrameBuffer::shape(CoordinateType coordinates, int width, int height, int d
 
 void FrameBuffer::releasePixels()
 {
-    if (m_pooledBytes)
-        PixelPool::release(m_ownedBlock, m_pooledBytes);
-    else
-        std::free(m_ownedBlock);
-    m_ownedBlock = nullptr;
-    m_pooledBytes = 0;
+    m_block.reset();
     m_pixels = nullptr;
     m_planeSize = 0;
 }
@@ -617,11 +599,8 @@ void FrameBuffer::copyFrom(const FrameBuffer* source)
     m_scanlineSize = first.m_scanlineSize;
     m_planeSize = first.m_planeSize;
     m_pixels = first.m_pixels;
-    m_ownedBlock = first.m_ownedBlock;
-    m_pooledBytes = first.m_pooledBytes;
+    m_block = std::move(first.m_block);
     first.m_pixels = nullptr;
-    first.m_ownedBlock = nullptr;
-    first.m_pooledBytes = 0;
     m_channelNames.swap(first.m_channelNames);
     copyMetaFrom(first);
     m_nextPlane = chain.release();

@@ -4,6 +4,7 @@
 #include <ZolExc/Throw.h>
 #include <ZolFB/Exception.h>
 #include <ZolFB/FBAttribute.h>
+#include <ZolFB/PixelBlock.h>
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -138,7 +139,7 @@ class FrameBuffer
     {
         return reinterpret_cast<const T*>(m_pixels + row * m_scanlineSize);
     }
-    bool ownsPixels() const { return m_ownedBlock != nullptr; }
+    bool ownsPixels() const { return bool(m_block); }
 
     static size_t bytesPerChannel(DataType type);
     static const char* dataTypeName(DataType type);
@@ -304,8 +305,7 @@ class FrameBuffer
     size_t m_scanlineSize = 0;
     size_t m_planeSize = 0;
     unsigned char* m_pixels = nullptr;
-    unsigned char* m_ownedBlock = nullptr; // freed with std::free, or given back to the pixel pool
-    size_t m_pooledBytes = 0;              // size of a block from the pixel pool; 0 for adopted blocks
+    PixelBlock m_block; // what this plane owns of the memory m_pixels points into
     StringVector m_channelNames;
     FrameBuffer* m_nextPlane = nullptr;
 

@@ -151,14 +151,9 @@ ExrPixelReader::ExrPixelReader(const Imf::MultiPartInputFile& file, int headerPa
 {
     if (m_windows.needsTemporary)
     {
-        m_temporary = new FrameBuffer();
-        m_working = m_temporary;
+        m_temporary = std::make_unique<FrameBuffer>();
+        m_working = m_temporary.get();
     }
-}
-
-ExrPixelReader::~ExrPixelReader()
-{
-    delete m_temporary;
 }
 
 void ExrPixelReader::setColourAndHeaderAttributes(const std::set<int>* parts)
@@ -346,13 +341,13 @@ void ExrPixelReader::finish()
     const ExrReadWindows& w = m_windows;
     if (w.mode == IOexr::DisplayWindow)
     {
-        cropInto(m_temporary, &m_caller, w.display.min.x - w.read.min.x, w.display.min.y - w.read.min.y,
+        cropInto(m_temporary.get(), &m_caller, w.display.min.x - w.read.min.x, w.display.min.y - w.read.min.y,
                  w.display.max.x - w.read.min.x, w.display.max.y - w.read.min.y);
         m_temporary->copyAttributesTo(&m_caller);
     }
     else
     {
-        cropInto(m_temporary, &m_caller, w.crop.min.x - w.data.min.x, w.crop.min.y - w.data.min.y,
+        cropInto(m_temporary.get(), &m_caller, w.crop.min.x - w.data.min.x, w.crop.min.y - w.data.min.y,
                  w.crop.max.x - w.data.min.x, w.crop.max.y - w.data.min.y);
         m_temporary->copyAttributesTo(&m_caller);
         const Imath::V2i size = uncropSize(w.display);
@@ -363,8 +358,8 @@ void ExrPixelReader::finish()
         p->setOrientation(FrameBuffer::TOPLEFT);
         p->setPixelAspectRatio(m_temporary->pixelAspectRatio());
     }
-    delete m_temporary;
-    m_temporary = nullptr;
+    m_temporary.reset();
+    m_working = &m_caller;
 }
 
 } // namespace Exr

@@ -8,6 +8,7 @@
 #include <Imath/ImathBox.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,7 +45,6 @@ class ExrPixelReader
     // `headerPart` is the part whose windows govern the read.
     ExrPixelReader(const Imf::MultiPartInputFile& file, int headerPart, IOexr::ReadWindow mode,
                    bool readWindowIsDisplayWindow, FrameBuffer& callerBuffer);
-    ~ExrPixelReader();
     ExrPixelReader(const ExrPixelReader&) = delete;
     ExrPixelReader& operator=(const ExrPixelReader&) = delete;
 
@@ -93,7 +93,7 @@ class ExrPixelReader
     ExrReadWindows m_windows;
     float m_pixelAspect;
     FrameBuffer& m_caller;
-    FrameBuffer* m_temporary = nullptr;
+    std::unique_ptr<FrameBuffer> m_temporary;
     FrameBuffer* m_working;
     std::map<int, std::vector<PlannedSlice>> m_slices;
 };

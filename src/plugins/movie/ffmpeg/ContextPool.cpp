@@ -60,17 +60,10 @@ void ContextPool::acquire(MovieFFMpegReader* reader, int streamIndex)
         else if (oldest->codecContext)
         {
             threadTotal -= oldest->codecContext->thread_count;
-            avcodec_free_context(&oldest->codecContext);
-            if (oldest->videoTrack)
-            {
-                oldest->videoTrack->codecOpen = false;
-                oldest->videoTrack->codecContext = nullptr;
-            }
-            if (oldest->audioTrack)
-            {
-                oldest->audioTrack->codecOpen = false;
-                oldest->audioTrack->codecContext = nullptr;
-            }
+            oldest->codecContext = nullptr;
+            // The track owns the context: letting go of it frees it.
+            if (oldest->videoTrack) oldest->videoTrack->codecContext.reset();
+            if (oldest->audioTrack) oldest->audioTrack->codecContext.reset();
         }
     }
 }
@@ -90,9 +83,9 @@ void ContextPool::release(MovieFFMpegReader* reader, int streamIndex)
         entry->audioTrack = nullptr;
         entry->reader->trackFromStreamIndex(entry->streamIndex, entry->videoTrack, entry->audioTrack);
         if (entry->videoTrack)
-            entry->codecContext = entry->videoTrack->codecContext;
+            entry->codecContext = entry->videoTrack->codecContext.get();
         else if (entry->audioTrack)
-            entry->codecContext = entry->audioTrack->codecContext;
+            entry->codecContext = entry->audioTrack->codecContext.get();
         if (!entry->codecContext)
         {
             if (entry->inLru) unlink(entry);

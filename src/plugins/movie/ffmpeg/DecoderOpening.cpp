@@ -68,14 +68,14 @@ bool setUpHardwareDecoding(const AVCodec* decoder, AVCodecContext* context, Hard
 
 } // namespace
 
-bool MovieFFMpegReader::openAVCodec(int streamIndex, AVCodecContext** context, HardwareContext* hardware)
+bool MovieFFMpegReader::openAVCodec(int streamIndex, CodecContextPtr& context, HardwareContext* hardware)
 {
     if (!formatContext)
     {
         openAVFormat();
         findStreamInfo();
     }
-    if (*context && avcodec_is_open(*context)) return true;
+    if (context && avcodec_is_open(context.get())) return true;
     if (streamIndex < 0 || unsigned(streamIndex) >= formatContext->nb_streams) return false;
 
     const AVStream* stream = formatContext->streams[streamIndex];
@@ -88,42 +88,42 @@ bool MovieFFMpegReader::openAVCodec(int streamIndex, AVCodecContext** context, H
         std::cerr << "ERROR: MovieFFMpeg: Unsupported codec_id '" << int(codecId) << "' in " << m_filename << std::endl;
         return false;
     }
-    *context = avcodec_alloc_context3(decoder);
-    if (!*context)
+    // A decoder that fails on the way is freed with its owner; the track's
+    // context is replaced only by one that opened.
+    context.reset();
+    CodecContextPtr opened(avcodec_alloc_context3(decoder));
+    if (!opened)
     {
         std::cerr << "ERROR: MovieFFMpeg: Failed to allocate codec context '" << decoder->name << "' for " << m_filename
                   << std::endl;
         return false;
     }
-    if (avcodec_parameters_to_context(*context, stream->codecpar) < 0)
+    if (avcodec_parameters_to_context(opened.get(), stream->codecpar) < 0)
     {
         std::cerr << "ERROR: MovieFFMpeg: Failed to copy '" << decoder->name
                   << "' codec parameters to decoder context for " << m_filename << std::endl;
-        avcodec_free_context(context);
         return false;
     }
-    if (codecId == AV_CODEC_ID_PRORES && !setUpHardwareDecoding(decoder, *context, hardware))
+    if (codecId == AV_CODEC_ID_PRORES && !setUpHardwareDecoding(decoder, opened.get(), hardware))
         std::call_once(hardwareFallbackWarning, [] {
             std::cout << "WARNING: Hardware decoder is not available or failed to intialize." << std::endl;
         });
 
-    (*context)->thread_count = io->codecThreads();
-    if (avcodec_open2(*context, decoder, nullptr) < 0)
+    opened->thread_count = io->codecThreads();
+    if (avcodec_open2(opened.get(), decoder, nullptr) < 0)
     {
         std::cerr << "ERROR: MovieFFMpeg: Failed to open codec '" << decoder->name << "' for " << m_filename
                   << std::endl;
-        avcodec_free_context(context);
         return false;
     }
     if (decoder->type == AVMEDIA_TYPE_VIDEO)
     {
-        if (!av_pix_fmt_desc_get((*context)->pix_fmt))
+        if (!av_pix_fmt_desc_get(opened->pix_fmt))
         {
             std::cerr << "ERROR: MovieFFMpeg: Invalid pixel format! " << m_filename << std::endl;
-            avcodec_free_context(context);
             return false;
         }
-        fallbackPixelFormat = (*context)->pix_fmt;
+        fallbackPixelFormat = opened->pix_fmt;
     }
 
     VideoTrack* video = nullptr;
@@ -134,10 +134,13 @@ bool MovieFFMpegReader::openAVCodec(int streamIndex, AVCodecContext** context, H
     else if (audio)
         audio->lastSample = AV_NOPTS_VALUE;
 
-    if (io->codecIsAllowed(decoder->name, true)) return true;
-    std::cerr << "ERROR: MovieFFMpeg: Unallowed codec '" << decoder->name << "' in " << m_filename << std::endl;
-    avcodec_free_context(context);
-    return false;
+    if (!io->codecIsAllowed(decoder->name, true))
+    {
+        std::cerr << "ERROR: MovieFFMpeg: Unallowed codec '" << decoder->name << "' in " << m_filename << std::endl;
+        return false;
+    }
+    context = std::move(opened);
+    return true;
 }
 
 } // namespace ZolMovie

@@ -95,69 +95,62 @@ void MovieFFMpegReader::findStreamInfo()
 
 void MovieFFMpegReader::close()
 {
-    for (AudioTrack* track : audioTracks)
-    {
-        ContextPool::flushContext(this, track->streamIndex);
-        if (track->codecOpen) avcodec_free_context(&track->codecContext);
-        delete track;
-    }
-    audioTracks.clear();
-    for (VideoTrack* track : videoTracks)
-    {
-        ContextPool::flushContext(this, track->streamIndex);
-        if (track->codecOpen) avcodec_free_context(&track->codecContext);
-        delete track;
-    }
-    videoTracks.clear();
+    // The pool forgets each decoder while it is still valid; the tracks free them.
+    const auto closeTracks = [this](auto& tracks) {
+        for (const auto& track : tracks) ContextPool::flushContext(this, track->streamIndex);
+        tracks.clear();
+    };
+    closeTracks(audioTracks);
+    closeTracks(videoTracks);
     if (formatContext) avformat_close_input(&formatContext);
 }
 
 MovieReader* MovieFFMpegReader::clone() const
 {
-    auto* copy = new MovieFFMpegReader(io);
+    auto copy = std::make_unique<MovieFFMpegReader>(io);
     copy->deferOpen = true;
     if (!m_filename.empty())
     {
         copy->MovieReader::open(m_filename, m_info, m_request);
-        for (const VideoTrack* track : videoTracks)
+        for (const auto& track : videoTracks)
         {
-            auto* video = new VideoTrack;
+            auto video = std::make_unique<VideoTrack>();
             video->attributes.copyFrom(&track->attributes);
             video->name = track->name;
             video->isJPEG2000 = track->isJPEG2000;
             video->streamIndex = track->streamIndex;
             video->rotate90 = track->rotate90;
-            copy->videoTracks.push_back(video);
+            copy->videoTracks.push_back(std::move(video));
         }
-        for (const AudioTrack* track : audioTracks)
+        for (const auto& track : audioTracks)
         {
-            auto* audio = new AudioTrack;
+            auto audio = std::make_unique<AudioTrack>();
             audio->streamIndex = track->streamIndex;
             audio->channelCount = track->channelCount;
-            copy->audioTracks.push_back(audio);
+            copy->audioTracks.push_back(std::move(audio));
         }
         copy->timecodeStream = timecodeStream;
         copy->startFrameOffset = startFrameOffset;
         copy->multipleMonoTracks = multipleMonoTracks;
     }
     copy->deferOpen = false;
-    return copy;
+    return copy.release();
 }
 
 void MovieFFMpegReader::trackFromStreamIndex(int streamIndex, VideoTrack*& video, AudioTrack*& audio)
 {
     video = nullptr;
     audio = nullptr;
-    for (VideoTrack* track : videoTracks)
+    for (const auto& track : videoTracks)
         if (track->streamIndex == streamIndex)
         {
-            video = track;
+            video = track.get();
             return;
         }
-    for (AudioTrack* track : audioTracks)
+    for (const auto& track : audioTracks)
         if (track->streamIndex == streamIndex)
         {
-            audio = track;
+            audio = track.get();
             return;
         }
 }

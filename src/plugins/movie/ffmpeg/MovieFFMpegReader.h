@@ -25,6 +25,7 @@ class MovieFFMpegReader : public MovieReader
 {
   public:
     using AudioTrack = FFmpeg::AudioTrack;
+    using CodecContextPtr = FFmpeg::CodecContextPtr;
     using VideoTrack = FFmpeg::VideoTrack;
     using HardwareContext = FFmpeg::HardwareContext;
     using AudioChannelMap = FFmpeg::AudioChannelMap;
@@ -48,7 +49,9 @@ class MovieFFMpegReader : public MovieReader
     bool openAVFormat();
     void findStreamInfo();
     void initializeAll();
-    bool openAVCodec(int streamIndex, AVCodecContext** context, HardwareContext* hardware);
+    // Opens the stream's decoder into `context` unless it is open already; false
+    // (with the reason on standard error) when the stream cannot be decoded.
+    bool openAVCodec(int streamIndex, CodecContextPtr& context, HardwareContext* hardware);
     void close();
     void trackFromStreamIndex(int streamIndex, VideoTrack*& video, AudioTrack*& audio);
 
@@ -84,9 +87,6 @@ class MovieFFMpegReader : public MovieReader
 
     // Decoded pictures into frame buffers.
     ZolFB::FrameBuffer* pictureFromFrame(int index, VideoTrack* track);
-    ZolFB::FrameBuffer* configureYUVPlanes(ZolFB::FrameBuffer::DataType type, int width, int height,
-                                           int lumaLineSize, int chromaLineSize, int chromaFactorX,
-                                           int chromaFactorY, bool alpha, ZolFB::FrameBuffer::Orientation orientation);
     void copyFrame(const AVFrame* source, AVFrame* target, int width, int height, bool convert, SwsContext*& scaler);
     ZolFB::FrameBuffer* jpeg2000Decode(int index, VideoTrack* track);
 
@@ -111,8 +111,8 @@ class MovieFFMpegReader : public MovieReader
     ZolFB::FrameBuffer& movieAttributes() { return m_info.proxy; }
 
     AVFormatContext* formatContext = nullptr;
-    std::vector<AudioTrack*> audioTracks;
-    std::vector<VideoTrack*> videoTracks;
+    std::vector<std::unique_ptr<AudioTrack>> audioTracks;
+    std::vector<std::unique_ptr<VideoTrack>> videoTracks;
     int32_t timecodeStream = -1;
     int64_t startFrameOffset = 0;
     const MovieFFMpegIO* io;

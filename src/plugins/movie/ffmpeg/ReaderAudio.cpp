@@ -84,12 +84,11 @@ size_t MovieFFMpegReader::audioFillBuffer(const AudioReadRequest& request, ZolAu
     int64_t delivered = 0;
     for (size_t n = 0; n < tracksWritten; ++n)
     {
-        AudioTrack* track = audioTracks[n];
+        AudioTrack* track = audioTracks[n].get();
         std::vector<float>& vector = samples[n];
         vector.assign(size_t(count) * size_t(perTrack), 0.0f);
         const ContextPool::Reservation reservation(this, track->streamIndex);
-        track->codecOpen = openAVCodec(track->streamIndex, &track->codecContext, nullptr);
-        if (!track->codecOpen)
+        if (!openAVCodec(track->streamIndex, track->codecContext, nullptr))
         {
             std::cout << "ERROR: Unable to read from audio stream: " << track->streamIndex << std::endl;
             continue;
@@ -125,7 +124,7 @@ void MovieFFMpegReader::seekAudio(AudioTrack* track, int64_t want)
         preroll = std::max<int64_t>(stream->codecpar->seek_preroll,
                                     2 * int64_t(std::max(track->codecContext->frame_size, 1024)));
     const int64_t target = clampToInt64(double(want - 1 - preroll) / (base * m_info.audioSampleRate));
-    avcodec_flush_buffers(track->codecContext);
+    avcodec_flush_buffers(track->codecContext.get());
     if (av_seek_frame(formatContext, track->streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(formatContext, -1, timestampOrZero(formatContext->start_time), 0) < 0)
         throw ZolExc::Exception("av_seek_frame failed in audio stream.");
@@ -146,7 +145,7 @@ int64_t MovieFFMpegReader::oneTrackAudioFillBuffer(AudioTrack* track)
         return decodeAudioForBuffer(track);
     demuxerStream = track->streamIndex;
 
-    AVCodecContext* context = track->codecContext;
+    AVCodecContext* context = track->codecContext.get();
     AVFrame* frame = track->frame;
     const double base = av_q2d(formatContext->streams[track->streamIndex]->time_base);
     bool ended = false;

@@ -215,7 +215,7 @@ bool MovieFFMpegReader::snagColr(AVCodecContext* c, VideoTrack* t)
 
 bool MovieFFMpegReader::snagVideoColorInformation(VideoTrack* t)
 {
-    AVCodecContext* c = t->codecContext;
+    AVCodecContext* c = t->codecContext.get();
     if (!c) return false;
     const bool described =
         snagColr(c, t) || (c->color_primaries != AVCOL_PRI_UNSPECIFIED && c->color_trc != AVCOL_TRC_UNSPECIFIED &&

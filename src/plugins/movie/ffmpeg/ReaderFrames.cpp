@@ -79,10 +79,9 @@ void MovieFFMpegReader::imagesAtFrame(const ReadRequest& request, FrameBufferVec
     const int index = decodeIndex(request.frame, &frame);
     for (size_t k = 0; k < videoTracks.size(); ++k)
     {
-        VideoTrack* track = videoTracks[k];
+        VideoTrack* track = videoTracks[k].get();
         const ContextPool::Reservation reservation(this, track->streamIndex);
-        track->codecOpen = openAVCodec(track->streamIndex, &track->codecContext, &track->hardware);
-        if (!track->codecOpen)
+        if (!openAVCodec(track->streamIndex, track->codecContext, &track->hardware))
         {
             std::cout << "ERROR: MovieFFMpeg: Unable to open the video decoder of stream " << track->streamIndex
                       << std::endl;
@@ -108,7 +107,7 @@ void MovieFFMpegReader::identifiersAtFrame(const ReadRequest& request, StringVec
     decodeIndex(request.frame, &frame);
     for (size_t k = 0; k < videoTracks.size(); ++k)
     {
-        const Selection selection = select(request, videoTracks[k], k);
+        const Selection selection = select(request, videoTracks[k].get(), k);
         if (selection == Selection::Stop) break;
         if (selection == Selection::Take)
             ids.push_back(std::to_string(frame) + ":" + m_filename + "/" + std::to_string(k));
@@ -158,7 +157,7 @@ ZolFB::FrameBuffer* MovieFFMpegReader::decodeImageAtFrame(int index, VideoTrack*
 void MovieFFMpegReader::seekToFrame(int index, double frameDuration, AVStream*, VideoTrack* track)
 {
     const int64_t target = clampToInt64((index - 1) * frameDuration);
-    AVCodecContext* context = track->codecContext;
+    AVCodecContext* context = track->codecContext.get();
     avcodec_send_packet(context, nullptr);
     while (avcodec_receive_frame(context, track->frame) >= 0) {}
     avcodec_flush_buffers(context);
@@ -193,7 +192,7 @@ bool MovieFFMpegReader::readPacketFromStream(int index, VideoTrack* track)
 
 void MovieFFMpegReader::sendPacketToDecoder(VideoTrack* track)
 {
-    const int result = avcodec_send_packet(track->codecContext, track->packet);
+    const int result = avcodec_send_packet(track->codecContext.get(), track->packet);
     if (result == AVERROR(EAGAIN))
         throw ZolExc::Exception("avcodec_send_packet failed in video stream: AVERROR(EAGAIN)");
     if (result < 0) throw ZolExc::Exception("avcodec_send_packet failed in video stream");
@@ -215,7 +214,7 @@ bool MovieFFMpegReader::findImageWithBestTimestamp(int index, double frameDurati
         int64_t timestamp = 0;
         if (!track->isJPEG2000)
         {
-            const int result = avcodec_receive_frame(track->codecContext, frame);
+            const int result = avcodec_receive_frame(track->codecContext.get(), frame);
             if (result == AVERROR(EAGAIN))
             {
                 readPacketFromStream(index, track);

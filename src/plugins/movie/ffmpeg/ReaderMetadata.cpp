@@ -121,7 +121,7 @@ void MovieFFMpegReader::populateTimecodeMetadata(const AVDictionaryEntry* entry,
 
 int MovieFFMpegReader::snagOrientation(VideoTrack* track)
 {
-    const AVCodecContext* context = track->codecContext;
+    const AVCodecContext* context = track->codecContext.get();
     AVStream* stream = formatContext->streams[track->streamIndex];
     const AVPixFmtDescriptor* descriptor = context ? av_pix_fmt_desc_get(context->pix_fmt) : nullptr;
     const bool yuv = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_PLANAR) &&

@@ -1,13 +1,13 @@
 // Decoded pictures into frame buffers: the layout the host receives
 // (interleaved RGB(A), planes of Y, U, V and alpha, or converted RGB), the copy
-// or conversion into it, the quarter turn, and JPEG 2000 packets.
+// or conversion into it, and JPEG 2000 packets.
 #include "MovieFFMpegReader.h"
 #include "PlaneWidening.h"
 
+#include <FFmpeg/PicturePlanes.h>
 #include <HTJ2K/DecodeHTJ2K.h>
 #include <ZolExc/Throw.h>
 #include <ZolFB/PixelConverters.h>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -125,60 +125,7 @@ void pointAtPlanes(AVFrame* target, FB* picture)
     }
 }
 
-// The plane turned a quarter turn: column c, row r moves to column h - 1 - r, row c.
-FB* turnedPlane(const FB* plane)
-{
-    const int w = plane->width(), h = plane->height();
-    const size_t bytes = FB::bytesPerChannel(plane->dataType());
-    const FB::StringVector names{plane->channelName(0)};
-    auto* turned = new FB(FB::PixelCoordinates, h, w, 0, 1, plane->dataType(), nullptr, &names,
-                          plane->orientation(), true, 0, 0);
-    for (int r = 0; r < h; ++r)
-    {
-        const unsigned char* source = plane->scanline<unsigned char>(r);
-        for (int c = 0; c < w; ++c)
-            std::memcpy(turned->scanline<unsigned char>(c) + size_t(h - 1 - r) * bytes, source + size_t(c) * bytes,
-                        bytes);
-    }
-    return turned;
-}
-
-FB* quarterTurn(FB* picture)
-{
-    FB* first = nullptr;
-    for (const FB* plane = picture; plane; plane = plane->nextPlane())
-    {
-        FB* turned = turnedPlane(plane);
-        if (first)
-            first->appendPlane(turned);
-        else
-            first = turned;
-    }
-    delete picture;
-    return first;
-}
-
 } // namespace
-
-FB* MovieFFMpegReader::configureYUVPlanes(FB::DataType type, int width, int height, int lumaLineSize,
-                                          int chromaLineSize, int chromaFactorX, int chromaFactorY, bool alpha,
-                                          FB::Orientation orientation)
-{
-    const int bps = type == FB::UCHAR ? 1 : 2;
-    const auto extra = [](int rows) { return rows % 8 ? 8 - rows % 8 : 0; };
-    const auto plane = [&](const char* name, int w, int h, int lineSize) {
-        const FB::StringVector names{name};
-        return new FB(FB::PixelCoordinates, w, h, 0, 1, type, nullptr, &names, orientation, true, extra(h),
-                      lineSize / bps - w);
-    };
-    const int cw = (width + chromaFactorX - 1) / chromaFactorX;
-    const int ch = (height + chromaFactorY - 1) / chromaFactorY;
-    FB* y = plane("Y", width, height, lumaLineSize);
-    y->appendPlane(plane("U", cw, ch, chromaLineSize));
-    y->appendPlane(plane("V", cw, ch, chromaLineSize));
-    if (alpha) y->appendPlane(plane("A", width, height, lumaLineSize));
-    return y;
-}
 
 void MovieFFMpegReader::copyFrame(const AVFrame* source, AVFrame* target, int width, int height, bool convert,
                                   SwsContext*& scaler)
@@ -234,7 +181,7 @@ FB* MovieFFMpegReader::pictureFromFrame(int index, VideoTrack* track)
     if (track->frame->width < w || track->frame->height < h) ZolExc::throwWith("Unable to get frame at: ", index);
     snagVideoFrameType(track);
 
-    AVCodecContext* context = track->codecContext;
+    AVCodecContext* context = track->codecContext.get();
     const AVFrame* source = track->frame;
     FramePointer transferred;
     const auto* hardware = static_cast<const HardwareContext*>(context->opaque);
@@ -281,8 +228,8 @@ FB* MovieFFMpegReader::pictureFromFrame(int index, VideoTrack* track)
         int lines[4] = {};
         av_image_fill_linesizes(lines, AVPixelFormat(target->format), w);
         const AVPixFmtDescriptor* t = av_pix_fmt_desc_get(AVPixelFormat(target->format));
-        picture.reset(configureYUVPlanes(type, w, h, lines[0], lines[1], 1 << t->log2_chroma_w,
-                                         1 << t->log2_chroma_h, hasAlpha(t), track->attributes.orientation()));
+        picture = configureYUVPlanes(type, w, h, lines[0], lines[1], 1 << t->log2_chroma_w, 1 << t->log2_chroma_h,
+                                     hasAlpha(t), track->attributes.orientation());
     }
     else
     {
@@ -304,7 +251,7 @@ FB* MovieFFMpegReader::pictureFromFrame(int index, VideoTrack* track)
     pointAtPlanes(target.get(), picture.get());
     copyFrame(source, target.get(), w, h, source->format != target->format, track->swsContext);
 
-    if (track->rotate90 && layout == Layout::Planes) return quarterTurn(picture.release());
+    if (track->rotate90 && layout == Layout::Planes) return quarterTurn(*picture).release();
     return picture.release();
 }
 

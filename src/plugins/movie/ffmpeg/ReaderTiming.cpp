@@ -177,8 +177,8 @@ void MovieFFMpegReader::initializeVideo(int largestHeight, int largestWidth)
     bool slow = false;
     for (size_t k = 0; k < videoTracks.size(); ++k)
     {
-        VideoTrack* track = videoTracks[k];
-        const AVCodecContext* context = track->codecContext;
+        VideoTrack* track = videoTracks[k].get();
+        const AVCodecContext* context = track->codecContext.get();
         if (context && slowAccessCodecs.count(lowerCase(context->codec->name)))
             slow = true;
         else if (ZolUtil::pathIsURL(m_filename))
@@ -193,8 +193,8 @@ void MovieFFMpegReader::initializeVideo(int largestHeight, int largestWidth)
     m_info.slowRandomAccess = slow;
 
     // A JPEG 2000 track whose decoder did not open has nothing more to tell.
-    const VideoTrack* first = videoTracks.front();
-    const AVCodecContext* context = first->codecContext;
+    const VideoTrack* first = videoTracks.front().get();
+    const AVCodecContext* context = first->codecContext.get();
     if (!context) return;
 
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(context->pix_fmt);
@@ -247,8 +247,8 @@ void MovieFFMpegReader::initializeAudio()
 
     for (auto t = audioTracks.rbegin(); t != audioTracks.rend(); ++t)
     {
-        AudioTrack* track = *t;
-        const AVCodecContext* context = track->codecContext;
+        AudioTrack* track = t->get();
+        const AVCodecContext* context = track->codecContext.get();
         if (visited && context->sample_rate != rate)
             throw ZolExc::Exception("Audio sample rate must match for each track!");
         if (visited && context->ch_layout.nb_channels != count)
@@ -268,8 +268,7 @@ void MovieFFMpegReader::initializeAudio()
 
         // Audio decoders are opened again by the first audio request.
         ContextPool::flushContext(this, track->streamIndex);
-        avcodec_free_context(&track->codecContext);
-        track->codecOpen = false;
+        track->codecContext.reset();
     }
 
     ZolFB::FrameBuffer& attributes = movieAttributes();
@@ -330,7 +329,7 @@ void MovieFFMpegReader::addVideoFBAttrs(VideoTrack* track)
     snagVideoFrameType(track);
     snagVideoColorInformation(track);
     track->attributes.setPixelAspectRatio(m_info.pixelAspect);
-    if (const AVCodecContext* context = track->codecContext)
+    if (const AVCodecContext* context = track->codecContext.get())
     {
         const char* format = av_get_pix_fmt_name(context->pix_fmt);
         track->attributes.newAttribute<std::string>("VideoPixelFormat", format ? format : "");

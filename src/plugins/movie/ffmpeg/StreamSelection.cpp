@@ -104,34 +104,25 @@ void MovieFFMpegReader::initializeAll()
         const std::string trackPrefix = "Track" + std::to_string(i);
         if (audioWanted[i])
         {
-            auto* track = new AudioTrack;
-            if (!openAVCodec(int(i), &track->codecContext, nullptr))
-            {
-                delete track;
-                continue;
-            }
+            auto track = std::make_unique<AudioTrack>();
+            if (!openAVCodec(int(i), track->codecContext, nullptr)) continue;
             track->streamIndex = int(i);
-            track->codecOpen = true;
-            audioTracks.push_back(track);
+            audioTracks.push_back(std::move(track));
             snagMetadata(stream->metadata, trackPrefix, &movieAttributes());
             continue;
         }
-        auto* track = new VideoTrack;
+        auto track = std::make_unique<VideoTrack>();
         track->isJPEG2000 = jpeg2000;
-        if (!openAVCodec(int(i), &track->codecContext, &track->hardware) && !jpeg2000)
-        {
-            delete track;
-            continue;
-        }
+        if (!openAVCodec(int(i), track->codecContext, &track->hardware) && !jpeg2000) continue;
         track->streamIndex = int(i);
         track->name = "track " + std::to_string(videoTracks.size() + 1);
-        track->codecOpen = true;
-        videoTracks.push_back(track);
+        const std::string name = track->name;
+        videoTracks.push_back(std::move(track));
         if (jpeg2000) continue;
         ZolFB::FBInfo::ViewInfo view;
-        view.name = track->name;
+        view.name = name;
         m_info.views.push_back(view);
-        m_info.viewNames.push_back(track->name);
+        m_info.viewNames.push_back(name);
         snagMetadata(stream->metadata, trackPrefix, &movieAttributes());
     }
 
@@ -167,10 +158,10 @@ void MovieFFMpegReader::initializeAll()
         finishTrackFBAttrs(&movieAttributes(), "");
         return;
     }
-    for (VideoTrack* track : videoTracks)
+    for (const auto& track : videoTracks)
     {
         movieAttributes().appendAttributesAndPrefixTo(&track->attributes, "");
-        addVideoFBAttrs(track);
+        addVideoFBAttrs(track.get());
     }
     videoTracks.front()->attributes.copyAttributesTo(&movieAttributes());
 }

@@ -5,6 +5,8 @@
 namespace ZolMovie {
 namespace FFmpeg {
 
+void CodecContextFree::operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+
 VideoTrack::VideoTrack()
 {
     frame = av_frame_alloc();

@@ -3,6 +3,7 @@
 
 #include <ZolFB/FrameBuffer.h>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -14,6 +15,14 @@ struct SwsContext;
 
 namespace ZolMovie {
 namespace FFmpeg {
+
+// Frees a decoder context when its owner lets it go.
+struct CodecContextFree
+{
+    void operator()(AVCodecContext* context) const;
+};
+// The decoder context of one track; null while none is open.
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 
 // Hardware decoding state of one video track.
 struct HardwareContext
@@ -32,7 +41,6 @@ struct VideoTrack
 
     std::string name;
     int32_t streamIndex = 0;
-    bool codecOpen = false;
     bool rotate90 = false;
     int32_t lastFrame = -1;
     int32_t previousPts = 0;
@@ -45,7 +53,7 @@ struct VideoTrack
     AVFrame* sourceFrame = nullptr;
     AVFrame* convertedFrame = nullptr;
     std::string colrParameterType;
-    AVCodecContext* codecContext = nullptr;
+    CodecContextPtr codecContext;
     HardwareContext hardware;
 };
 
@@ -59,7 +67,6 @@ struct AudioTrack
 
     int32_t streamIndex = 0;
     int32_t channelCount = 0;
-    bool codecOpen = false;
     int64_t lastSample;
     int64_t nextPts = 0;
     int64_t frameFirstSample;
@@ -70,7 +77,7 @@ struct AudioTrack
     int64_t fillPosition = 0;
     int64_t fillRemaining = 0;
     float* fillOutput = nullptr;
-    AVCodecContext* codecContext = nullptr;
+    CodecContextPtr codecContext;
 };
 
 } // namespace FFmpeg
