@@ -48,9 +48,7 @@ void Reader::beginObject(unsigned name, unsigned protocol, unsigned protocolVers
     info.name = name;
     info.protocolName = protocol;
     info.protocolVersion = protocolVersion;
-    const Reply reply = object(m_strings[name], m_strings[protocol], protocolVersion, info);
-    info.wanted = reply.wanted;
-    info.userData = reply.userData;
+    takeReply(info, object(m_strings[name], m_strings[protocol], protocolVersion, info));
     m_objects.push_back(std::move(info));
 }
 
@@ -65,11 +63,7 @@ bool Reader::beginComponent(unsigned name, unsigned interpretation)
     m_componentStack.push_back(m_strings[name]);
     ++info.object->numComponents;
     if (info.object->wanted)
-    {
-        const Reply reply = component(m_strings[name], m_strings[interpretation], info);
-        info.wanted = reply.wanted;
-        info.userData = reply.userData;
-    }
+        takeReply(info, component(m_strings[name], m_strings[interpretation], info));
     m_components.push_back(std::move(info));
     return true;
 }
@@ -89,11 +83,7 @@ bool Reader::beginProperty(unsigned name, unsigned interpretation, const TypeSpe
     m_valueBuffer.clear();
     m_typeSpec = spec;
     if (info.component->wanted)
-    {
-        const Reply reply = property(m_strings[name], m_strings[interpretation], info);
-        info.wanted = reply.wanted;
-        info.userData = reply.userData;
-    }
+        takeReply(info, property(m_strings[name], m_strings[interpretation], info));
     m_properties.push_back(std::move(info));
     return true;
 }

@@ -1,6 +1,6 @@
 #include "Qel/Writer.h"
 
-#include <zlib.h>
+#include "ByteSink.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,10 +10,6 @@
 namespace Qel {
 
 namespace {
-
-gzFile gz(void* handle) { return static_cast<gzFile>(handle); }
-
-constexpr size_t GZ_MAX_WRITE = 1 << 30;
 
 std::string dimensionText(const Dimensions& d)
 {
@@ -25,16 +21,22 @@ std::string dimensionText(const Dimensions& d)
 
 Writer::Writer() = default;
 
-Writer::Writer(std::ostream& stream) : m_stream(&stream) {}
+Writer::Writer(std::ostream& stream) : m_sink(std::make_unique<StreamSink>(stream)) {}
 
 Writer::~Writer() { close(); }
 
-void Writer::init(std::ostream* stream) { m_stream = stream; }
+void Writer::init(std::ostream* stream)
+{
+    if (stream)
+        m_sink = std::make_unique<StreamSink>(*stream);
+    else
+        m_sink.reset();
+}
 
 bool Writer::open(const char* path, FileType type)
 {
     const std::string name = path ? path : "";
-    if (hasOutput() && (m_ownsOutput || !name.empty())) return false;
+    if (m_sink && (!m_sink->borrowed() || !name.empty())) return false;
     m_fileName = name;
     m_type = type;
     if (type != BINARYQEL && type != COMPRESSEDQEL && type != TEXTQEL)
@@ -42,32 +44,31 @@ bool Writer::open(const char* path, FileType type)
         m_error = true;
         return false;
     }
-    if (m_stream && !m_ownsOutput)
+    if (m_sink)
     {
         // The caller's stream: gzip output needs a path.
         m_error = type == COMPRESSEDQEL;
         return !m_error;
     }
-    m_ownsOutput = false;
     if (type == COMPRESSEDQEL)
-        m_gz = gzopen(name.c_str(), "wb");
+    {
+        GzipFile file(name.c_str(), "wb");
+        if (file) m_sink = std::make_unique<GzipSink>(std::move(file));
+    }
     else
     {
-        auto* file = new std::ofstream(name, type == TEXTQEL ? std::ios::out : std::ios::out | std::ios::binary);
-        if (file->is_open())
-            m_stream = file;
-        else
-            delete file;
+        auto file = std::make_unique<std::ofstream>(
+            name, type == TEXTQEL ? std::ios::out : std::ios::out | std::ios::binary);
+        if (file->is_open()) m_sink = std::make_unique<StreamSink>(std::move(file));
     }
-    m_error = !hasOutput();
-    m_ownsOutput = !m_error;
+    m_error = !m_sink;
     return !m_error;
 }
 
 bool Writer::open(std::ostream& stream, FileType type)
 {
-    if (m_ownsOutput) close();
-    m_stream = &stream;
+    if (m_sink && !m_sink->borrowed()) close();
+    m_sink = std::make_unique<StreamSink>(stream);
     return open("", type);
 }
 
@@ -79,15 +80,8 @@ void Writer::close()
         std::fflush(stdout);
         endData();
     }
-    if (m_stream && !m_ownsOutput) flush();
-    if (m_ownsOutput)
-    {
-        delete m_stream;
-        if (m_gz && gzclose(gz(m_gz)) != Z_OK) m_error = true;
-    }
-    m_stream = nullptr;
-    m_gz = nullptr;
-    m_ownsOutput = false;
+    if (m_sink && !m_sink->close()) m_error = true;
+    m_sink.reset();
 }
 
 // ---- strings ----
@@ -350,31 +344,12 @@ void Writer::write(const std::string& s) { write(s.c_str(), s.size() + 1); }
 
 void Writer::write(const void* bytes, size_t n)
 {
-    if (m_stream)
-    {
-        if (!m_stream->write(static_cast<const char*>(bytes), std::streamsize(n))) m_error = true;
-    }
-    else if (m_gz)
-    {
-        const auto* data = static_cast<const char*>(bytes);
-        for (size_t done = 0; done < n;)
-        {
-            const unsigned chunk = unsigned(std::min(n - done, GZ_MAX_WRITE));
-            if (gzwrite(gz(m_gz), data + done, chunk) != int(chunk))
-            {
-                m_error = true;
-                return;
-            }
-            done += chunk;
-        }
-    }
-    else
-        m_error = true;
+    if (!m_sink || !m_sink->write(bytes, n)) m_error = true;
 }
 
 void Writer::flush()
 {
-    if (m_stream && !m_stream->flush()) m_error = true;
+    if (m_sink && !m_sink->flush()) m_error = true;
 }
 
 } // namespace Qel

@@ -1,6 +1,7 @@
 // The writer's string table, protocol checks, data checks and text rendering.
 
 #include <Qel/Writer.h>
+#include <TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,26 @@ TEST(Writer, OpenRefusesUnknownTypesAndGzipOnAStream)
 
     Writer badPath;
     EXPECT_FALSE(badPath.open("/nonexistent-folder/x.qel", Writer::BINARYQEL));
+}
+
+TEST(Writer, AStreamGivenToInitReplacesAnOpenFileAndStaysTheCallers)
+{
+    ZolTest::TempDir dir;
+    Writer writer;
+    ASSERT_TRUE(writer.open(dir.file("replaced.qel").c_str(), Writer::BINARYQEL));
+    std::ostringstream out;
+    writer.init(&out);
+    declareExample(writer);
+    const std::int32_t size[2] = {3, 4};
+    writer.propertyDataRaw(size);
+    writer.endData();
+    writer.close();
+    EXPECT_FALSE(writer.failed());
+    const std::string written = out.str();
+    ASSERT_GE(written.size(), sizeof size);
+    EXPECT_EQ(written.substr(written.size() - sizeof size),
+              std::string(reinterpret_cast<const char*>(size), sizeof size));
+    out << "still the caller's";
 }
 
 TEST(Writer, FailedDataCheckSkipsOnlyThatProperty)

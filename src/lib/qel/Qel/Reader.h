@@ -16,6 +16,8 @@
 
 namespace Qel {
 
+class ByteSource;
+
 class Reader
 {
   public:
@@ -156,19 +158,23 @@ class Reader
     unsigned& character() { return m_char; }
 
   private:
-    class MemoryStreamBuf;
+    // Records a callback's reply on the object, component or property it answers.
+    template <typename Info> static void takeReply(Info& info, const Reply& reply)
+    {
+        info.wanted = reply.wanted;
+        info.userData = reply.userData;
+    }
 
     void printParseMessage(const char* prefix, const char* message) const;
     bool readWords(std::uint32_t* words, size_t count);
     bool validStringIndex(std::uint32_t index);
     bool checkCount(std::uint64_t count, std::uint64_t recordSize, const char* what);
     bool appendFullName(std::string& fullName, const std::string& prefix, const std::string& name);
-    void measureSource();
+    // Takes `source` as the source and bounds what it may hold and name.
+    void useSource(std::unique_ptr<ByteSource> source);
     std::uint64_t remaining();
-    bool skipCompressed(std::uint64_t n);
     // Fails as a read past the end of the source does.
     void failShortRead();
-    bool openGzip(const char* path);
     bool readFromStream(unsigned mode);
     bool finish(bool ok);
 
@@ -179,16 +185,7 @@ class Reader
     std::string m_why;
     std::string m_fileName;
 
-    // The source: at most one of a memory block, a stream and a gzip file.
-    const char* m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_position = 0;
-    std::istream* m_stream = nullptr;
-    std::unique_ptr<MemoryStreamBuf> m_memoryBuf;
-    void* m_gz = nullptr;
-    bool m_gzDirect = false;
-    int m_lastGet = 0;
-    bool m_ownsSource = false;
+    std::unique_ptr<ByteSource> m_source;
     // Upper bound of the uncompressed bytes the source can hold.
     std::uint64_t m_sourceLimit = UINT64_MAX;
     // Bytes that full names may still take, bounded by what the source can hold.

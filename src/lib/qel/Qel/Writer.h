@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace Qel {
+
+class ByteSink;
 
 class Writer
 {
@@ -80,7 +83,7 @@ class Writer
     void constructStringTable(const std::string* orderedStrings, size_t count);
 
   private:
-    bool hasOutput() const { return m_stream || m_gz; }
+    bool hasOutput() const { return m_sink != nullptr; }
     void checkDeclarationPhase(const char* operation) const;
     void enterString(const std::string& s);
     unsigned appendName(const char* s);
@@ -90,9 +93,7 @@ class Writer
     void closeComponents(const std::vector<std::string>& stack, size_t downTo);
     void writeObjectLine(size_t objectIndex);
 
-    std::ostream* m_stream = nullptr;
-    void* m_gz = nullptr;
-    bool m_ownsOutput = false;
+    std::unique_ptr<ByteSink> m_sink;
     std::string m_fileName;
     FileType m_type = BINARYQEL;
 
