@@ -1,5 +1,6 @@
-// Audio delivery: a time window of the movie as float samples in the channel
-// layout the host asks for, decoded track by track and interleaved.
+// Audio: the host's channels of a stream's layout, and delivery of a time
+// window of the movie as float samples in the channel layout the host asks
+// for, decoded track by track and interleaved.
 #include <FFmpeg/ContextPool.h>
 #include "MovieFFMpegReader.h"
 #include "SafeNumbers.h"
@@ -17,6 +18,42 @@ using namespace FFmpeg;
 
 namespace {
 
+// FFmpeg's channel positions as the host's channels; positions the host has no
+// channel for (top, wide, direct) fold onto the nearest one it has.
+struct ChannelMapping
+{
+    uint64_t mask;
+    ZolAudio::Channels channel;
+};
+
+const ChannelMapping channelMappings[] = {
+    {AV_CH_FRONT_LEFT, ZolAudio::FrontLeft},
+    {AV_CH_FRONT_RIGHT, ZolAudio::FrontRight},
+    {AV_CH_FRONT_CENTER, ZolAudio::FrontCenter},
+    {AV_CH_LOW_FREQUENCY, ZolAudio::LowFrequency},
+    {AV_CH_BACK_LEFT, ZolAudio::BackLeft},
+    {AV_CH_BACK_RIGHT, ZolAudio::BackRight},
+    {AV_CH_FRONT_LEFT_OF_CENTER, ZolAudio::FrontLeftOfCenter},
+    {AV_CH_FRONT_RIGHT_OF_CENTER, ZolAudio::FrontRightOfCenter},
+    {AV_CH_BACK_CENTER, ZolAudio::BackCenter},
+    {AV_CH_SIDE_LEFT, ZolAudio::SideLeft},
+    {AV_CH_SIDE_RIGHT, ZolAudio::SideRight},
+    {AV_CH_TOP_CENTER, ZolAudio::FrontCenter},
+    {AV_CH_TOP_FRONT_LEFT, ZolAudio::TopFrontLeft},
+    {AV_CH_TOP_FRONT_CENTER, ZolAudio::FrontCenter},
+    {AV_CH_TOP_FRONT_RIGHT, ZolAudio::TopFrontRight},
+    {AV_CH_TOP_BACK_LEFT, ZolAudio::BackLeft},
+    {AV_CH_TOP_BACK_CENTER, ZolAudio::BackCenter},
+    {AV_CH_TOP_BACK_RIGHT, ZolAudio::BackRight},
+    {AV_CH_STEREO_LEFT, ZolAudio::FrontLeft},
+    {AV_CH_STEREO_RIGHT, ZolAudio::FrontRight},
+    {AV_CH_WIDE_LEFT, ZolAudio::SideLeft},
+    {AV_CH_WIDE_RIGHT, ZolAudio::SideRight},
+    {AV_CH_SURROUND_DIRECT_LEFT, ZolAudio::SideLeft},
+    {AV_CH_SURROUND_DIRECT_RIGHT, ZolAudio::SideRight},
+    {AV_CH_LOW_FREQUENCY_2, ZolAudio::LowFrequency},
+};
+
 // Rounds half a sample away from zero (0.49 toward the sign), truncating.
 int64_t roundedSamples(double value) { return clampToInt64(value + (value < 0 ? -0.49 : 0.49)); }
 
@@ -32,6 +69,26 @@ bool readStreamPacket(AVFormatContext* format, AVPacket* packet, int streamIndex
 }
 
 } // namespace
+
+ZolAudio::ChannelsVector MovieFFMpegReader::idAudioChannels(const AVChannelLayout& layout, int count) const
+{
+    ZolAudio::ChannelsVector channels;
+    const size_t wanted = size_t(std::max(count, 0));
+    const uint64_t mask = layout.order == AV_CHANNEL_ORDER_CUSTOM ? 0 : layout.u.mask;
+    for (int bit = 0; bit < 64 && channels.size() < wanted; ++bit)
+    {
+        if (!(mask & (uint64_t(1) << bit))) continue;
+        for (const ChannelMapping& mapping : channelMappings)
+            if (mapping.mask == (uint64_t(1) << bit)) channels.push_back(mapping.channel);
+    }
+    if (channels.empty())
+    {
+        const std::vector<ZolAudio::Layout> layouts = ZolAudio::channelLayouts(wanted);
+        if (!layouts.empty()) channels = ZolAudio::layoutChannels(layouts.front());
+    }
+    channels.resize(std::max(channels.size(), wanted), ZolAudio::UnknownChannel);
+    return channels;
+}
 
 void MovieFFMpegReader::audioConfigure(const AudioConfiguration& configuration)
 {

@@ -28,40 +28,6 @@ const std::set<std::string> slowAccessCodecs = {
     "mpg4",     "pim1", "png",   "s263",       "svq1",      "svq3", "u263",  "vc1",      "vc1_vdpau",
     "vc1image", "viv1", "wmv3",  "wmv3_vdpau", "wmv3image", "xith", "xvid",  "libdav1d", "prores"};
 
-struct ChannelMapping
-{
-    uint64_t mask;
-    ZolAudio::Channels channel;
-};
-
-const ChannelMapping channelMappings[] = {
-    {AV_CH_FRONT_LEFT, ZolAudio::FrontLeft},
-    {AV_CH_FRONT_RIGHT, ZolAudio::FrontRight},
-    {AV_CH_FRONT_CENTER, ZolAudio::FrontCenter},
-    {AV_CH_LOW_FREQUENCY, ZolAudio::LowFrequency},
-    {AV_CH_BACK_LEFT, ZolAudio::BackLeft},
-    {AV_CH_BACK_RIGHT, ZolAudio::BackRight},
-    {AV_CH_FRONT_LEFT_OF_CENTER, ZolAudio::FrontLeftOfCenter},
-    {AV_CH_FRONT_RIGHT_OF_CENTER, ZolAudio::FrontRightOfCenter},
-    {AV_CH_BACK_CENTER, ZolAudio::BackCenter},
-    {AV_CH_SIDE_LEFT, ZolAudio::SideLeft},
-    {AV_CH_SIDE_RIGHT, ZolAudio::SideRight},
-    {AV_CH_TOP_CENTER, ZolAudio::FrontCenter},
-    {AV_CH_TOP_FRONT_LEFT, ZolAudio::TopFrontLeft},
-    {AV_CH_TOP_FRONT_CENTER, ZolAudio::FrontCenter},
-    {AV_CH_TOP_FRONT_RIGHT, ZolAudio::TopFrontRight},
-    {AV_CH_TOP_BACK_LEFT, ZolAudio::BackLeft},
-    {AV_CH_TOP_BACK_CENTER, ZolAudio::BackCenter},
-    {AV_CH_TOP_BACK_RIGHT, ZolAudio::BackRight},
-    {AV_CH_STEREO_LEFT, ZolAudio::FrontLeft},
-    {AV_CH_STEREO_RIGHT, ZolAudio::FrontRight},
-    {AV_CH_WIDE_LEFT, ZolAudio::SideLeft},
-    {AV_CH_WIDE_RIGHT, ZolAudio::SideRight},
-    {AV_CH_SURROUND_DIRECT_LEFT, ZolAudio::SideLeft},
-    {AV_CH_SURROUND_DIRECT_RIGHT, ZolAudio::SideRight},
-    {AV_CH_LOW_FREQUENCY_2, ZolAudio::LowFrequency},
-};
-
 std::string lowerCase(std::string text)
 {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -302,26 +268,6 @@ void MovieFFMpegReader::initializeAudio()
 
     attributes.deleteAttribute("PixelAspectRatio");
     m_info.audio = true;
-}
-
-ZolAudio::ChannelsVector MovieFFMpegReader::idAudioChannels(const AVChannelLayout& layout, int count) const
-{
-    ZolAudio::ChannelsVector channels;
-    const size_t wanted = size_t(std::max(count, 0));
-    const uint64_t mask = layout.order == AV_CHANNEL_ORDER_CUSTOM ? 0 : layout.u.mask;
-    for (int bit = 0; bit < 64 && channels.size() < wanted; ++bit)
-    {
-        if (!(mask & (uint64_t(1) << bit))) continue;
-        for (const ChannelMapping& mapping : channelMappings)
-            if (mapping.mask == (uint64_t(1) << bit)) channels.push_back(mapping.channel);
-    }
-    if (channels.empty())
-    {
-        const std::vector<ZolAudio::Layout> layouts = ZolAudio::channelLayouts(wanted);
-        if (!layouts.empty()) channels = ZolAudio::layoutChannels(layouts.front());
-    }
-    channels.resize(std::max(channels.size(), wanted), ZolAudio::UnknownChannel);
-    return channels;
 }
 
 void MovieFFMpegReader::addVideoFBAttrs(VideoTrack* track)
