@@ -1,6 +1,7 @@
 #ifndef ZOLFB_FBINFO_H
 #define ZOLFB_FBINFO_H
 
+#include <ZolFB/CopyableFrameBuffer.h>
 #include <ZolFB/FrameBuffer.h>
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ class FBInfo
     using ViewInfos = std::vector<ViewInfo>;
 
     FBInfo() = default;
-    FBInfo(const FBInfo& other) { *this = other; }
-    FBInfo& operator=(const FBInfo& other);
+    FBInfo(const FBInfo&) = default;
+    FBInfo& operator=(const FBInfo&) = default;
     virtual ~FBInfo() = default;
 
     int width = 0;
@@ -53,7 +54,7 @@ class FBInfo
     ViewInfos views;
     std::vector<std::string> viewNames;
     std::string defaultView;
-    FrameBuffer proxy; // carries the attributes (no pixels)
+    CopyableFrameBuffer proxy; // carries the attributes (no pixels)
 };
 
 } // namespace ZolFB

@@ -49,25 +49,16 @@ void copyInterleaved(const unsigned char* data, FrameBuffer& fb, int width, int 
 
 namespace {
 
+// Planes of Out from three 16-bit words a pixel, each word made a sample by `convert`.
 template <typename Out, typename Convert>
-void splitRows(const unsigned char* data, FrameBuffer& fb, int width, int rows, bool swap, Convert convert)
+void splitShorts(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes,
+                 FrameBuffer::DataType type, bool swap, Convert convert)
 {
-    FrameBuffer* g = fb.nextPlane();
-    FrameBuffer* b = g->nextPlane();
-    const size_t rowBytes = size_t(width) * 6;
-    for (int y = 0; y < rows; ++y)
-    {
-        const unsigned char* in = data + size_t(y) * rowBytes;
-        Out* outR = fb.scanline<Out>(y);
-        Out* outG = g->scanline<Out>(y);
-        Out* outB = b->scanline<Out>(y);
-        for (int x = 0; x < width; ++x, in += 6)
-        {
-            outR[x] = convert(loadShort(in, swap));
-            outG[x] = convert(loadShort(in + 2, swap));
-            outB[x] = convert(loadShort(in + 4, swap));
-        }
-    }
+    splitToPlanes<Out>(data, fb, width, height, bytes, 6, type, [&](const unsigned char* in, Out& r, Out& g, Out& b) {
+        r = convert(loadShort(in, swap));
+        g = convert(loadShort(in + 2, swap));
+        b = convert(loadShort(in + 4, swap));
+    });
 }
 
 } // namespace
@@ -75,13 +66,10 @@ void splitRows(const unsigned char* data, FrameBuffer& fb, int width, int rows, 
 void splitShortsToPlanes(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes,
                          FrameBuffer::DataType type, bool swap)
 {
-    rgbPlanes(fb, width, height, type);
-    clearIfShort(fb, bytes, size_t(width) * 6 * size_t(height));
-    const int rows = completeRows(bytes, size_t(width) * 6, height);
     if (type == FrameBuffer::USHORT)
-        splitRows<uint16_t>(data, fb, width, rows, swap, [](uint16_t s) { return s; });
+        splitShorts<uint16_t>(data, fb, width, height, bytes, type, swap, [](uint16_t s) { return s; });
     else
-        splitRows<uint8_t>(data, fb, width, rows, swap, [](uint16_t s) { return uint8_t(s >> 8); });
+        splitShorts<uint8_t>(data, fb, width, height, bytes, type, swap, [](uint16_t s) { return uint8_t(s >> 8); });
 }
 
 } // namespace PixelRows

@@ -67,26 +67,12 @@ template <typename Out, typename Convert>
 void readPlanes(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes, bool swap,
                 FrameBuffer::DataType type, Convert convert)
 {
-    rgbPlanes(fb, width, height, type);
-    FrameBuffer* g = fb.nextPlane();
-    FrameBuffer* b = g->nextPlane();
-    const size_t rowBytes = size_t(width) * 4;
-    clearIfShort(fb, bytes, rowBytes * size_t(height));
-    const int rows = completeRows(bytes, rowBytes, height);
-    for (int y = 0; y < rows; ++y)
-    {
-        const unsigned char* in = data + size_t(y) * rowBytes;
-        Out* outR = fb.scanline<Out>(y);
-        Out* outG = g->scanline<Out>(y);
-        Out* outB = b->scanline<Out>(y);
-        for (int x = 0; x < width; ++x)
-        {
-            const uint32_t w = loadWord(in + size_t(x) * 4, swap);
-            outR[x] = convert(sample(w, 0));
-            outG[x] = convert(sample(w, 1));
-            outB[x] = convert(sample(w, 2));
-        }
-    }
+    splitToPlanes<Out>(data, fb, width, height, bytes, 4, type, [&](const unsigned char* in, Out& r, Out& g, Out& b) {
+        const uint32_t w = loadWord(in, swap);
+        r = convert(sample(w, 0));
+        g = convert(sample(w, 1));
+        b = convert(sample(w, 2));
+    });
 }
 
 size_t ceilDiv(size_t a, size_t b) { return (a + b - 1) / b; }

@@ -2,6 +2,7 @@
 #define ZOLMOVIE_MOVIEINFO_H
 
 #include <ZolAudio/Audio.h>
+#include <ZolFB/CopyableFrameBuffer.h>
 #include <ZolFB/FBInfo.h>
 #include <string>
 #include <vector>
@@ -14,11 +15,7 @@ struct ChapterInfo
     int first = 0;
     int last = 0;
     std::string title;
-    ZolFB::FrameBuffer attributes;
-
-    ChapterInfo() = default;
-    ChapterInfo(const ChapterInfo& other) { *this = other; }
-    ChapterInfo& operator=(const ChapterInfo& other);
+    ZolFB::CopyableFrameBuffer attributes;
 };
 
 // A movie's description: the image description of its frames plus timing,

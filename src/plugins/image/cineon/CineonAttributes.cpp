@@ -1,5 +1,6 @@
 #include <Cineon/IOcin.h>
 
+#include <FilmScan/HeaderText.h>
 #include <ZolFB/ColorSpace.h>
 #include <ZolMath/Vec2.h>
 
@@ -18,13 +19,11 @@ bool isInfinity(float v) { return std::isinf(v) && v > 0; }
 
 bool pointDefined(const float (&point)[2]) { return !isInfinity(point[0]) || !isInfinity(point[1]); }
 
-// A text field up to its first NUL, never beyond its width.
-std::string fieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
-
 // Film texts count only when they start with a character and end within their field.
 void setFilmText(FrameBuffer& fb, const char* name, const char* field, size_t width)
 {
-    if (field[0] != 0 && std::memchr(field, 0, width)) fb.newAttribute<std::string>(name, std::string(field));
+    if (field[0] != 0 && std::memchr(field, 0, width))
+        fb.newAttribute<std::string>(name, FilmScan::HeaderText::read(field, width));
 }
 
 void setByte(FrameBuffer& fb, const char* name, uint8_t value)
@@ -57,9 +56,9 @@ void IOcin::readAttrs(FrameBuffer& fb, FileInformation& file, ImageInformation& 
         }
     }
 
-    const std::string device = fieldText(origin.inputDevice, sizeof origin.inputDevice) + " " +
-                               fieldText(origin.deviceModel, sizeof origin.deviceModel) + " " +
-                               fieldText(origin.deviceSerial, sizeof origin.deviceSerial);
+    const std::string device = FilmScan::HeaderText::read(origin.inputDevice) + " " +
+                               FilmScan::HeaderText::read(origin.deviceModel) + " " +
+                               FilmScan::HeaderText::read(origin.deviceSerial);
 
     setFilmText(fb, "CIN-Film/Field11", film.slateInfo, sizeof film.slateInfo);
     setFilmText(fb, "CIN-Film/Field10", film.frameId, sizeof film.frameId);
@@ -76,16 +75,16 @@ void IOcin::readAttrs(FrameBuffer& fb, FileInformation& file, ImageInformation& 
     if (!isInfinity(origin.xPitch) || !isInfinity(origin.yPitch))
         fb.newAttribute<ZolMath::Vec2<float>>("CIN-Origin/Pitch", ZolMath::Vec2<float>(origin.xPitch, origin.yPitch));
     if (!device.empty()) fb.newAttribute<std::string>("CIN-Origin/Device", device);
-    fb.newAttribute<std::string>("CIN-Origin/CreationTime", fieldText(origin.creationTime, sizeof origin.creationTime));
-    fb.newAttribute<std::string>("CIN-Origin/CreationDate", fieldText(origin.creationDate, sizeof origin.creationDate));
-    fb.newAttribute<std::string>("CIN-Origin/filename", fieldText(origin.fileName, sizeof origin.fileName));
+    fb.newAttribute<std::string>("CIN-Origin/CreationTime", FilmScan::HeaderText::read(origin.creationTime));
+    fb.newAttribute<std::string>("CIN-Origin/CreationDate", FilmScan::HeaderText::read(origin.creationDate));
+    fb.newAttribute<std::string>("CIN-Origin/filename", FilmScan::HeaderText::read(origin.fileName));
 
-    if (image.label[0] != 0) fb.newAttribute<std::string>("CIN/Label", fieldText(image.label, sizeof image.label));
+    if (image.label[0] != 0) fb.newAttribute<std::string>("CIN/Label", FilmScan::HeaderText::read(image.label));
     if (image.orientation < 8) fb.newAttribute<std::string>("CIN/Orientation", orientationNames[image.orientation]);
 
-    fb.newAttribute<std::string>("CIN/CreationTime", fieldText(file.creationTime, sizeof file.creationTime));
-    fb.newAttribute<std::string>("CIN/CreationDate", fieldText(file.creationDate, sizeof file.creationDate));
-    fb.newAttribute<std::string>("CIN/Version", fieldText(file.version, sizeof file.version));
+    fb.newAttribute<std::string>("CIN/CreationTime", FilmScan::HeaderText::read(file.creationTime));
+    fb.newAttribute<std::string>("CIN/CreationDate", FilmScan::HeaderText::read(file.creationDate));
+    fb.newAttribute<std::string>("CIN/Version", FilmScan::HeaderText::read(file.version));
     fb.newAttribute<int>("ChannelsInFile", image.channelCount);
 }
 

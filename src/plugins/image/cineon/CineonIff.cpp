@@ -4,6 +4,7 @@
 
 #include <Cineon/CineonHeader.h>
 #include <FilmScan/CheckedOutputFile.h>
+#include <FilmScan/HeaderText.h>
 #include <FilmScan/ImageSize.h>
 
 #include <ZolExc/Throw.h>
@@ -23,12 +24,11 @@ namespace {
 
 using ZolFB::Cineon::Header;
 
-// Copies text into a fixed-width field, at most width - 1 characters, NUL-padded.
+// A text field: the text (at most width - 1 characters), NUL-padded.
 template <size_t N>
 void putText(char (&field)[N], const char* text)
 {
-    std::memset(field, 0, N);
-    std::memcpy(field, text, strnlen(text, N - 1));
+    ZolFB::FilmScan::HeaderText::write(field, text, 0, true);
 }
 
 // An output stream buffer over a checked file: a write that does not reach

@@ -1,6 +1,7 @@
 #include <DPX/IOdpx.h>
 #include <DPX/TimeCode.h>
 
+#include <FilmScan/HeaderText.h>
 #include <ZolFB/ColorSpace.h>
 
 #include <algorithm>
@@ -96,9 +97,7 @@ void setEdgeCode(FrameBuffer& fb, const char* name, const char* field, size_t wi
 {
     const unsigned char first = static_cast<unsigned char>(field[0]);
     if (first == 0 || first == 255) return;
-    std::string text;
-    for (size_t i = 0; i < width && field[i]; ++i) text += field[i];
-    fb.newAttribute<std::string>(name, text);
+    fb.newAttribute<std::string>(name, FilmScan::HeaderText::read(field, width));
 }
 
 std::string elementName(int index, const char* what)
@@ -112,12 +111,8 @@ void setAttr(FrameBuffer& fb, const char* name, const char* field, size_t width)
 {
     const unsigned char first = static_cast<unsigned char>(field[0]);
     if (first == 0 || first == 255) return;
-    std::string text;
-    for (size_t i = 0; i < width && field[i]; ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(field[i]);
-        text += c > 126 ? '?' : char(c);
-    }
+    std::string text = FilmScan::HeaderText::read(field, width);
+    std::replace_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 126; }, '?');
     fb.newAttribute<std::string>(name, text);
 }
 
@@ -214,11 +209,7 @@ void IOdpx::readAttrs(FrameBuffer& fb, DPXHeader& header, int element) const
         fb.newAttribute<std::string>(elementName(i, "Descriptor"), descriptor ? descriptor->name : undefinedName);
         const unsigned char first = static_cast<unsigned char>(e.description[0]);
         if (first >= 1 && first <= 254)
-        {
-            std::string text;
-            for (size_t k = 0; k < sizeof e.description && e.description[k]; ++k) text += e.description[k];
-            fb.newAttribute<std::string>(elementName(i, "Description"), text);
-        }
+            fb.newAttribute<std::string>(elementName(i, "Description"), FilmScan::HeaderText::read(e.description));
     }
 
     if (definedU32(header.pixelAspectV))

@@ -2,6 +2,7 @@
 #include <DPX/TimeCode.h>
 
 #include <FilmScan/CheckedOutputFile.h>
+#include <FilmScan/HeaderText.h>
 #include <FilmScan/WorkingBuffer.h>
 
 #include <ZolExc/Throw.h>
@@ -45,22 +46,21 @@ void codeFromValue(const NameCodes& table, const std::string& value, int& code)
     if (!value.empty() && std::isdigit(static_cast<unsigned char>(value[0]))) code = std::atoi(value.c_str());
 }
 
-// A text field: bytes 255, then the text (at most width - 1 characters) and a NUL.
+// Unused bytes of DPX text fields are 255.
+constexpr char undefinedText = char(255);
+
+// A text field: the text (at most width - 1 characters) and a NUL.
 template <size_t N>
 void putText(char (&field)[N], const std::string& text)
 {
-    std::memset(field, 255, N);
-    const size_t length = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = 0;
+    FilmScan::HeaderText::write(field, text, undefinedText, true);
 }
 
-// An edge code: bytes 255, then up to the whole width of text, no NUL.
+// An edge code: up to the whole width of text, no NUL.
 template <size_t N>
 void putEdgeCode(char (&field)[N], const std::string& text)
 {
-    std::memset(field, 255, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N));
+    FilmScan::HeaderText::write(field, text, undefinedText, false);
 }
 
 const uint32_t undefined32 = 0xFFFFFFFFu;
@@ -263,7 +263,7 @@ void IOdpx::writeImage(const FrameBuffer& buffer, const std::string& path, const
 
     header.magic = DPXHeader::magicNumber;
     header.imageOffset = uint32_t(alignment);
-    std::memcpy(header.version, "V2.0", 5);
+    FilmScan::HeaderText::write(header.version, "V2.0", 0, true);
     header.fileSize = uint32_t(uint64_t(alignment) + uint64_t(width) * uint64_t(height) * 4);
     header.dittoKey = 1;
     header.genericSize = 1664;
