@@ -2,7 +2,6 @@
 # `make test` builds with AddressSanitizer + UndefinedBehaviorSanitizer and runs every test;
 # `make bench` builds and runs the benchmarks in the release configuration.
 JOBS ?= $(shell nproc)
-CMAKE_COMMON = -DPython3_EXECUTABLE=/usr/bin/python3
 
 .PHONY: all deps release test bench clean
 
@@ -12,16 +11,16 @@ deps:
 	@scripts/install-deps.sh
 
 release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_COMMON)
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j $(JOBS)
 
 test: deps
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOL_SANITIZE=ON $(CMAKE_COMMON)
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOL_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZOL_BENCH=ON $(CMAKE_COMMON)
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZOL_BENCH=ON
 	cmake --build build/release -j $(JOBS)
 	cmake --build build/release --target run-benchmarks
 

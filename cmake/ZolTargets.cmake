@@ -35,7 +35,6 @@ function(_zol_add_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${ZOL_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  set_property(GLOBAL APPEND PROPERTY ZOL_PLUGINS ${name})
 endfunction()
 
 # zol_add_test(NAME SOURCES ... LIBS ... [PLUGINS ...]): a GoogleTest program whose

@@ -4,17 +4,30 @@
 set -euo pipefail
 
 PACKAGES=(
+  # The build.
   build-essential cmake make git pkg-config ccache
+  # Tests and benchmarks.
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Plug-in options and the FFmpeg plug-in's threads; the package manager in mov_ffmpeg.
   libboost-dev libboost-program-options-dev libboost-thread-dev
   libboost-filesystem-dev libboost-system-dev libboost-date-time-dev
+  # fmt_exr, and exrheader for its tests.
   libopenexr-dev libimath-dev openexr
+  # mov_ffmpeg, and the ffmpeg and ffprobe tools its tests make and check movies with.
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
+  # fmt_htj2k and the JPEG 2000 tracks of mov_ffmpeg; ojph_compress makes test streams.
   libopenjph-dev openjph-tools
+  # fmt_tiff, fmt_jpeg and fmt_png; zlib also for the qel library.
   libtiff-dev libtiff-tools libjpeg62-turbo-dev libpng-dev libexif-dev zlib1g-dev
+  # fmt_oiio and fmt_raw; oiiotool also reads what our writers make, in tests and benchmarks.
   libraw-dev libopenimageio-dev openimageio-tools
+  # The OpenGL text renderer (fonts, UTF-8 text) and the glu and algebra modules.
   libfreetype-dev libftgl-dev libglu1-mesa-dev libeigen3-dev libutfcpp-dev
-  flex bison libgc-dev qt6-base-dev libyaml-dev libminizip-dev python3-dev
+  # The qel scanner and parser and the Qz compiler; the Qz collector.
+  flex bison libgc-dev
+  # The package manager in mov_ffmpeg (settings, descriptions, archives); the Python qel module.
+  qt6-base-dev libyaml-dev libminizip-dev python3-dev
+  # Video output over OpenGL and EGL, and the text renderer's font.
   libegl-dev libegl1-mesa-dev libegl-mesa0 libgl-dev libgl1-mesa-dev libgl1-mesa-dri
   libopengl-dev libgles-dev fonts-dejavu-core
 )

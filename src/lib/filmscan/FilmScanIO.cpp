@@ -4,6 +4,7 @@ namespace ZolFB {
 
 namespace {
 
+// Spelt as hosts and stored files spell it.
 const char* const chromaticityAttribute = "useChromaticies";
 const char* const formatAttribute = "format";
 

@@ -164,6 +164,7 @@ void IOdpx::readAttrs(FrameBuffer& fb, DPXHeader& header, int element) const
     setFloat(fb, "DPX-TV/Gamma", header.gamma);
     setFloat(fb, "DPX-TV/TimeOffset", header.timeOffset);
     setFloat(fb, "DPX-TV/FrameRate", header.tvFrameRate);
+    // Spelt as hosts and stored files spell it.
     setFloat(fb, "DPX-TV/VeritcalSampleRate", header.verticalSampleRate);
     setFloat(fb, "DPX-TV/HorizontalSampleRate", header.horizontalSampleRate);
 

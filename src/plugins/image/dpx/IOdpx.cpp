@@ -59,6 +59,7 @@ FrameBufferIO::StringPairVector encodeParameters()
         {"source/border_XR", "Border validity right"},
         {"source/border_YT", "Border validity top"},
         {"source/border_YB", "Border validity bottom"},
+        // Spelt as hosts and stored files spell it.
         {"source/pixel_aspect_H", "Pixel aspect ratio horizonal component"},
         {"source/pixel_aspect_V", "Pixel aspect ratio vertical component"},
     };

@@ -106,6 +106,7 @@ bool MovieFFMpegReader::openAVCodec(int streamIndex, CodecContextPtr& context, H
     }
     if (codecId == AV_CODEC_ID_PRORES && !setUpHardwareDecoding(decoder, opened.get(), hardware))
         std::call_once(hardwareFallbackWarning, [] {
+            // Spelt as hosts and stored files spell it.
             std::cout << "WARNING: Hardware decoder is not available or failed to intialize." << std::endl;
         });
 
