@@ -10,7 +10,7 @@
 namespace ZolFB {
 namespace HTJ2K {
 
-CodeStreamHeader readCodeStreamHeader(ojph::codestream& codestream, ojph::infile_base& input)
+CodeStreamHeader readCodeStreamHeader(ojph::infile_base& input)
 {
     const MainHeaderScan scan = scanMainHeader(input, 0);
     const char* refusal = scan.invalidSiz      ? "HTJ2K: invalid image size header in jpeg2000 image"
@@ -19,19 +19,24 @@ CodeStreamHeader readCodeStreamHeader(ojph::codestream& codestream, ojph::infile
                           : scan.invalidCoding ? "HTJ2K: invalid coding header in jpeg2000 image"
                                                : nullptr;
     if (refusal) throw IOException(refusal);
-    codestream.read_headers(&input);
-    const ojph::param_siz siz = codestream.access_siz();
-    return {siz.get_recon_width(0), siz.get_recon_height(0), siz.get_num_components(), siz.get_bit_depth(0),
-            siz.is_signed(0), scan.nonLinear, scan.tiles};
+    if (scan.derivedQuantisation) throw UnsupportedException("HTJ2K: unsupported quantisation in jpeg2000 image");
+    const ImageGrid::Component& first = scan.grid.components[0];
+    return {scan.grid.componentWidth(0),
+            scan.grid.componentHeight(0),
+            ojph::ui32(scan.grid.components.size()),
+            first.bitDepth,
+            first.isSigned,
+            scan.nonLinear,
+            scan.coding,
+            scan.grid};
 }
 
-void checkComponentSizes(ojph::codestream& codestream, const std::string& where)
+void checkComponentSizes(const CodeStreamHeader& header, const std::string& where)
 {
-    const ojph::param_siz siz = codestream.access_siz();
-    for (ojph::ui32 c = 0; c < siz.get_num_components(); ++c)
+    for (size_t c = 0; c < header.grid.components.size(); ++c)
     {
-        const ojph::ui32 width = siz.get_recon_width(c);
-        const ojph::ui32 height = siz.get_recon_height(c);
+        const ojph::ui32 width = header.grid.componentWidth(c);
+        const ojph::ui32 height = header.grid.componentHeight(c);
         if (width > ojph::ui32(INT_MAX) || height > ojph::ui32(INT_MAX))
         {
             ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported size ", width, " x ", height, " of component ",

@@ -12,6 +12,8 @@
 
 namespace ZolFB {
 
+using namespace HTJ2K;
+
 namespace {
 
 // Opens `path` with OpenJPH's file input; a file that cannot be opened is the
@@ -63,19 +65,18 @@ std::string IOhtj2k::about() const { return "HTJ2K (OpenJPH)"; }
 void IOhtj2k::getImageInfo(const std::string& path, FBInfo& info) const
 {
     withFile(path, [&](ojph::j2c_infile& file) {
-        ojph::codestream codestream;
-        const HTJ2K::CodeStreamHeader header = HTJ2K::readCodeStreamHeader(codestream, file);
+        const CodeStreamHeader header = readCodeStreamHeader(file);
         if (header.isSigned) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported signed jpeg2000 file ", path);
         if (header.nonLinear) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported notlinear transform ", path);
-        HTJ2K::checkComponentSizes(codestream, path);
-        const HTJ2K::SampleDepth depth = HTJ2K::sampleDepth(header.bitDepth);
+        checkComponentSizes(header, path);
+        const SampleDepth depth = sampleDepth(header.bitDepth);
         if (!depth.listed) ZolExc::throwWith<UnsupportedException>("HTJ2K: unsupported bitdepth ", path);
         info.numChannels = int(header.components);
         info.width = int(header.width);
         info.height = int(header.height);
         info.pixelAspect = 1.0f;
         info.orientation = FrameBuffer::NATURAL;
-        info.dataType = depth.type;
+        info.dataType = frameBufferType(depth);
     });
 }
 

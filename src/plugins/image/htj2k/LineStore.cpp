@@ -1,18 +1,16 @@
 #include "LineStore.h"
 
-#include <ZolExc/Throw.h>
-#include <ZolFB/Exception.h>
-
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace ZolFB {
 namespace HTJ2K {
 
-LineStore::LineStore(ojph::codestream& codestream, FrameBuffer& buffer, const SampleDepth& depth,
-                     ojph::ui32 bitDepth)
-    : m_buffer(buffer), m_shift(depth.shift)
+LineStore::LineStore(ojph::codestream& codestream, const SampleImage& image, int shift, ojph::ui32 bitDepth)
+    : m_image(image), m_shift(shift)
 {
-    const ojph::si64 typeMax = depth.type == FrameBuffer::UCHAR ? 0xFF : 0xFFFF;
+    const ojph::si64 typeMax = image.sampleBytes == 1 ? 0xFF : 0xFFFF;
     const ojph::si64 depthMax = bitDepth < 32 ? (ojph::si64(1) << bitDepth) - 1 : typeMax;
     m_maxValue = ojph::si32(std::min(depthMax, typeMax >> m_shift));
     const ojph::param_siz siz = codestream.access_siz();
@@ -21,11 +19,28 @@ LineStore::LineStore(ojph::codestream& codestream, FrameBuffer& buffer, const Sa
         Component component{ComponentPlacement(siz, c), {}, 0, 0};
         if (!component.placement.sameColumns() && component.placement.width() > 0)
         {
-            component.columns.resize(size_t(buffer.width()));
-            for (int x = 0; x < buffer.width(); ++x) component.columns[size_t(x)] = component.placement.column(x);
+            component.columns.resize(size_t(image.width));
+            for (int x = 0; x < image.width; ++x) component.columns[size_t(x)] = component.placement.column(x);
+        }
+        if (component.placement.width() == 0 || component.placement.height() == 0)
+        {
+            clearChannel(c);
+            component.nextRow = image.height;
         }
         m_components.push_back(std::move(component));
     }
+}
+
+void LineStore::clearChannel(ojph::ui32 channel) const
+{
+    for (int y = 0; y < m_image.height; ++y)
+        for (int x = 0; x < m_image.width; ++x)
+        {
+            if (m_image.sampleBytes == 1)
+                m_image.row<ojph::ui8>(y)[size_t(x) * size_t(m_image.channels) + channel] = 0;
+            else
+                m_image.row<ojph::ui16>(y)[size_t(x) * size_t(m_image.channels) + channel] = 0;
+        }
 }
 
 ojph::ui64 LineStore::lineCount() const
@@ -35,26 +50,29 @@ ojph::ui64 LineStore::lineCount() const
     return count;
 }
 
+int LineStore::rowsDone() const
+{
+    int done = m_image.height;
+    for (const Component& c : m_components) done = std::min(done, c.nextRow);
+    return done;
+}
+
 void LineStore::store(ojph::ui32 componentIndex, const ojph::line_buf& line)
 {
     if (componentIndex >= m_components.size())
-    {
-        ZolExc::throwWith<Exception>("HTJ2K: decoder returned a line of unknown component ", componentIndex);
-    }
+        throw std::runtime_error("decoder returned a line of unknown component " + std::to_string(componentIndex));
     Component& component = m_components[componentIndex];
     const int lineIndex = component.nextLine++;
     if (component.placement.width() == 0) return;
     if (line.size < size_t(component.placement.width()))
-    {
-        ZolExc::throwWith<Exception>("HTJ2K: decoder returned a short line of component ", componentIndex);
-    }
+        throw std::runtime_error("decoder returned a short line of component " + std::to_string(componentIndex));
     const int* columns = component.columns.empty() ? nullptr : component.columns.data();
-    while (component.nextRow < m_buffer.height() && component.placement.row(component.nextRow) <= lineIndex)
+    while (component.nextRow < m_image.height && component.placement.row(component.nextRow) <= lineIndex)
     {
-        if (m_buffer.dataType() == FrameBuffer::UCHAR)
-            storeRow(m_buffer.scanline<ojph::ui8>(component.nextRow), line.i32, columns, componentIndex);
+        if (m_image.sampleBytes == 1)
+            storeRow(m_image.row<ojph::ui8>(component.nextRow), line.i32, columns, componentIndex);
         else
-            storeRow(m_buffer.scanline<ojph::ui16>(component.nextRow), line.i32, columns, componentIndex);
+            storeRow(m_image.row<ojph::ui16>(component.nextRow), line.i32, columns, componentIndex);
         ++component.nextRow;
     }
 }
@@ -62,8 +80,8 @@ void LineStore::store(ojph::ui32 componentIndex, const ojph::line_buf& line)
 template <typename Sample>
 void LineStore::storeRow(Sample* row, const ojph::si32* samples, const int* columns, ojph::ui32 component) const
 {
-    const int width = m_buffer.width();
-    const size_t stride = size_t(m_buffer.numChannels());
+    const int width = m_image.width;
+    const size_t stride = size_t(m_image.channels);
     Sample* target = row + component;
     for (int x = 0; x < width; ++x, target += stride)
     {

@@ -2,28 +2,30 @@
 #define ZOL_HTJ2K_LINESTORE_H
 
 #include "ComponentPlacement.h"
-#include "SampleDepth.h"
 
 #include <HTJ2K/OpenJPH.h>
-#include <ZolFB/FrameBuffer.h>
+#include <HTJ2K/SampleImage.h>
 
 #include <vector>
 
 namespace ZolFB {
 namespace HTJ2K {
 
-// Puts the lines OpenJPH hands out into an interleaved buffer shaped for the
+// Puts the lines OpenJPH hands out into interleaved samples shaped for the
 // code stream, each line of a component into every row and column of
 // component 0's grid that it feeds, held to the range of `bitDepth` bits (lossy
-// decoding overshoots it) and shifted by the depth's shift.
+// decoding overshoots it) and shifted left by `shift`. A component without
+// samples (sampled so coarsely that the image holds none) reads as 0.
 class LineStore
 {
   public:
-    LineStore(ojph::codestream& codestream, FrameBuffer& buffer, const SampleDepth& depth, ojph::ui32 bitDepth);
+    LineStore(ojph::codestream& codestream, const SampleImage& image, int shift, ojph::ui32 bitDepth);
 
     // Lines the components hand out in all.
     ojph::ui64 lineCount() const;
-    // The next line of `componentIndex`; throws ZolFB::Exception for a
+    // Rows of the image that every component has filled.
+    int rowsDone() const;
+    // The next line of `componentIndex`; throws std::runtime_error for a
     // component the stream does not have or a line shorter than its width.
     void store(ojph::ui32 componentIndex, const ojph::line_buf& line);
 
@@ -33,13 +35,14 @@ class LineStore
         ComponentPlacement placement;
         std::vector<int> columns; // empty: column x feeds column x
         int nextLine = 0;
-        int nextRow = 0;          // next row of the buffer to fill
+        int nextRow = 0;          // next row of the image to fill
     };
 
+    void clearChannel(ojph::ui32 channel) const;
     template <typename Sample>
     void storeRow(Sample* row, const ojph::si32* samples, const int* columns, ojph::ui32 component) const;
 
-    FrameBuffer& m_buffer;
+    SampleImage m_image;
     int m_shift;
     ojph::si32 m_maxValue;
     std::vector<Component> m_components;

@@ -2,7 +2,6 @@
 
 #include "MarkerReader.h"
 
-#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -19,6 +18,11 @@ constexpr ojph::ui16 componentQuantization = 0xFF5D;
 constexpr ojph::ui16 nonLinearTransform = 0xFF76;
 constexpr ojph::ui16 allComponents = 0xFFFF;
 
+// Quantisation styles (the low five bits of Sqcd and Sqcc).
+constexpr int noQuantisation = 0;
+constexpr int derivedSteps = 1;
+constexpr int expoundedSteps = 2;
+
 using Body = std::vector<ojph::ui8>;
 
 ojph::ui32 bigEndian(const Body& bytes, size_t at, int count)
@@ -28,84 +32,72 @@ ojph::ui32 bigEndian(const Body& bytes, size_t at, int count)
     return value;
 }
 
-// Rsiz, Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz, Csiz, then
-// Ssiz, XRsiz, YRsiz per component.
-bool validSiz(const Body& body)
+// A COD segment's coding style, or a COC segment's part from its style byte
+// on (`withProgression` false: no progression, layers or colour transform).
+struct CodingStyle
 {
-    if (body.size() < 36) return false;
-    const ojph::ui64 width = bigEndian(body, 2, 4);
-    const ojph::ui64 height = bigEndian(body, 6, 4);
-    const ojph::ui64 x = bigEndian(body, 10, 4);
-    const ojph::ui64 y = bigEndian(body, 14, 4);
-    const ojph::ui64 tileWidth = bigEndian(body, 18, 4);
-    const ojph::ui64 tileHeight = bigEndian(body, 22, 4);
-    const ojph::ui64 tileX = bigEndian(body, 26, 4);
-    const ojph::ui64 tileY = bigEndian(body, 30, 4);
-    const ojph::ui32 components = bigEndian(body, 34, 2);
-    if (width <= x || height <= y || tileWidth == 0 || tileHeight == 0 || tileX > x || tileY > y ||
-        tileX + tileWidth <= x || tileY + tileHeight <= y)
-        return false;
-    if (components < 1 || components > 16384 || body.size() != 36 + 3 * size_t(components)) return false;
-    for (size_t c = 0; c < components; ++c)
-    {
-        const ojph::ui8 depth = body[36 + 3 * c] & 0x7F; // bit depth - 1
-        const ojph::ui8 xStep = body[37 + 3 * c];
-        const ojph::ui8 yStep = body[38 + 3 * c];
-        if (depth > 37 || xStep == 0 || yStep == 0) return false;
-    }
-    return true;
-}
+    int levels = -1; // decomposition levels; -1 when the segment breaks the rules
+    bool colourTransform = false;
+    bool irreversible = false;
+    CodingLayout layout;
+};
 
-// Columns times rows of tiles over the image of a valid SIZ segment; more
-// than a stream can number (65536) count as 65537 either way.
-ojph::ui64 tileCount(const Body& body)
+CodingStyle codingStyleOf(const Body& body, size_t at, bool withProgression)
 {
-    const ojph::ui64 most = 65537;
-    const auto across = [&](size_t size, size_t tileSize, size_t tileOrigin) {
-        const ojph::ui64 extent = bigEndian(body, size, 4) - ojph::ui64(bigEndian(body, tileOrigin, 4));
-        const ojph::ui64 step = bigEndian(body, tileSize, 4);
-        return std::min((extent + step - 1) / step, most);
-    };
-    return std::min(across(2, 18, 26) * across(6, 22, 30), most);
-}
-
-// Decomposition levels of a COD segment (`withProgression`, which also gives
-// whether it asks for the colour transform) or of a COC segment's part from
-// `at`, its style byte, to the end; -1 when it breaks the rules.
-int decompositionLevels(const Body& body, size_t at, bool withProgression, bool* colourTransform = nullptr)
-{
+    CodingStyle style;
     const size_t fixed = withProgression ? 4 : 0; // progression, layers, colour transform
-    if (body.size() < at + 1 + fixed + 5) return -1;
+    if (body.size() < at + 1 + fixed + 5) return style;
     const bool precincts = body[at] & 1;
     size_t p = at + 1;
     if (withProgression)
     {
-        if (body[p] > 4 || bigEndian(body, p + 1, 2) == 0 || body[p + 3] > 1) return -1;
-        if (colourTransform) *colourTransform = body[p + 3] == 1;
+        if (body[p] > 4 || bigEndian(body, p + 1, 2) == 0 || body[p + 3] > 1) return style;
+        style.colourTransform = body[p + 3] == 1;
         p += 4;
     }
     const int levels = body[p];
     const int blockWidth = body[p + 1], blockHeight = body[p + 2], transform = body[p + 4];
-    if (levels > 32 || blockWidth > 8 || blockHeight > 8 || blockWidth + blockHeight > 8 || transform > 1) return -1;
+    if (levels > 32 || blockWidth > 8 || blockHeight > 8 || blockWidth + blockHeight > 8 || transform > 1) return style;
+    style.irreversible = transform == 0;
     const size_t expected = p + 5 + (precincts ? size_t(levels) + 1 : 0);
-    return body.size() == expected ? levels : -1;
+    if (body.size() != expected) return style;
+    style.layout.levels = ojph::ui32(levels);
+    style.layout.blockWidthLog2 = ojph::ui32(blockWidth + 2);
+    style.layout.blockHeightLog2 = ojph::ui32(blockHeight + 2);
+    for (size_t r = 0; precincts && r <= size_t(levels); ++r)
+    {
+        // Precincts of 1 x 1 are for the lowest resolution only.
+        const ojph::ui8 sizes = body[p + 5 + r];
+        if (r > 0 && ((sizes & 0x0F) == 0 || (sizes >> 4) == 0)) return style;
+        style.layout.precinctWidthLog2.push_back(sizes & 0x0F);
+        style.layout.precinctHeightLog2.push_back(sizes >> 4);
+    }
+    style.levels = levels;
+    return style;
 }
 
 constexpr int everySubband = 1 << 30;
 
-// Sub-bands a QCD or QCC segment's quantisation part quantises, starting at
-// `at` with its style byte; "derived" quantisation covers them all
-// (`everySubband`). -1 when it breaks the rules.
-int quantisedSubbands(const Body& body, size_t at)
+// A QCD or QCC segment's quantisation part, starting at `at` with its style
+// byte: the style and the sub-bands it quantises ("derived" quantisation
+// covers them all: `everySubband`); sub-bands -1 when it breaks the rules.
+struct Quantisation
 {
-    if (body.size() <= at) return -1;
+    int style = noQuantisation;
+    int subbands = -1;
+};
+
+Quantisation quantisation(const Body& body, size_t at)
+{
+    if (body.size() <= at) return {};
     const size_t values = body.size() - at - 1;
-    switch (body[at] & 0x1F)
+    const int style = body[at] & 0x1F;
+    switch (style)
     {
-    case 0: return values > 0 ? int(values) : -1;
-    case 1: return values == 2 ? everySubband : -1;
-    case 2: return values > 0 && values % 2 == 0 ? int(values / 2) : -1;
-    default: return -1;
+    case noQuantisation: return {style, values > 0 ? int(values) : -1};
+    case derivedSteps: return {style, values == 2 ? everySubband : -1};
+    case expoundedSteps: return {style, values > 0 && values % 2 == 0 ? int(values / 2) : -1};
+    default: return {};
     }
 }
 
@@ -114,10 +106,11 @@ struct Coding
 {
     ojph::ui32 components = 0;
     // Sampling steps of the first three components, the colour transform's.
-    std::vector<ojph::ui16> firstSamplings;
-    bool colourTransform = false;
-    int levels = -1, subbands = -1;
-    std::map<ojph::ui32, int> componentLevels, componentSubbands;
+    std::vector<ojph::ui32> firstSamplings;
+    CodingStyle style;
+    Quantisation quantised;
+    std::map<ojph::ui32, int> componentLevels;
+    std::map<ojph::ui32, Quantisation> componentQuantised;
     bool invalid = false;
 
     // A COC or QCC segment's component index: one byte below 257 components.
@@ -136,36 +129,53 @@ struct Coding
         int value = -1;
         switch (marker)
         {
-        case codingStyle: value = levels = decompositionLevels(body, 0, true, &colourTransform); break;
-        case quantization: value = subbands = quantisedSubbands(body, 0); break;
+        case codingStyle: value = (style = codingStyleOf(body, 0, true)).levels; break;
+        case quantization: value = (quantised = quantisation(body, 0)).subbands; break;
         case componentCodingStyle:
-            if (componentOf(body, component, at)) value = componentLevels[component] = decompositionLevels(body, at, false);
+            if (componentOf(body, component, at))
+                value = componentLevels[component] = codingStyleOf(body, at, false).levels;
             break;
         case componentQuantization:
-            if (componentOf(body, component, at)) value = componentSubbands[component] = quantisedSubbands(body, at);
+            if (componentOf(body, component, at))
+                value = (componentQuantised[component] = quantisation(body, at)).subbands;
             break;
         default: return;
         }
         if (value < 0) invalid = true;
     }
 
-    // Every component's quantisation covers its 3 sub-bands a level plus the lowest.
+    Quantisation of(ojph::ui32 component) const
+    {
+        const auto q = componentQuantised.find(component);
+        return q != componentQuantised.end() ? q->second : quantised;
+    }
+
+    // Every component's quantisation covers its 3 sub-bands a level plus the
+    // lowest, with steps for the irreversible transform. OpenJPH takes the
+    // transform from COD alone.
     bool valid() const
     {
-        if (invalid || levels < 0 || subbands < 0) return false;
+        if (invalid || style.levels < 0 || quantised.subbands < 0) return false;
         // The colour transform mixes three components sample by sample.
-        if (colourTransform && (firstSamplings.size() < 3 || firstSamplings[1] != firstSamplings[0] ||
+        if (style.colourTransform && (firstSamplings.size() < 3 || firstSamplings[1] != firstSamplings[0] ||
                                 firstSamplings[2] != firstSamplings[0]))
             return false;
         for (ojph::ui32 c = 0; c < components; ++c)
         {
             const auto l = componentLevels.find(c);
-            const auto q = componentSubbands.find(c);
-            const int componentLevelCount = l != componentLevels.end() ? l->second : levels;
-            const int componentSubbandCount = q != componentSubbands.end() ? q->second : subbands;
-            if (componentSubbandCount < 3 * componentLevelCount + 1) return false;
+            const int componentLevelCount = l != componentLevels.end() ? l->second : style.levels;
+            const Quantisation q = of(c);
+            if (q.subbands < 3 * componentLevelCount + 1) return false;
+            if (style.irreversible && q.style == noQuantisation) return false;
         }
         return true;
+    }
+
+    bool derived() const
+    {
+        for (ojph::ui32 c = 0; c < components; ++c)
+            if (of(c).style == derivedSteps) return true;
+        return false;
     }
 };
 
@@ -176,9 +186,16 @@ MainHeaderScan scanMainHeader(ojph::infile_base& input, ojph::ui32 component)
     MarkerReader reader(input, input.tell());
     MainHeaderScan scan;
     Coding coding;
+    bool sizeRead = false;
     int forAll = 0;
     int forComponent = -1;
     const bool finished = reader.walkMainHeader([&](ojph::ui16 marker, size_t length) {
+        // SIZ comes first and once.
+        if ((marker == imageAndTileSize) == sizeRead)
+        {
+            scan.invalidSiz = true;
+            return false;
+        }
         if (marker == imageAndTileSize || marker == codingStyle || marker == componentCodingStyle ||
             marker == quantization || marker == componentQuantization)
         {
@@ -189,12 +206,13 @@ MainHeaderScan scanMainHeader(ojph::infile_base& input, ojph::ui32 component)
                 coding.add(marker, body);
                 return true;
             }
-            scan.invalidSiz = !validSiz(body);
-            coding.components = scan.invalidSiz ? 0 : bigEndian(body, 34, 2);
+            sizeRead = true;
+            scan.invalidSiz = !readImageGrid(body, scan.grid);
+            if (scan.invalidSiz) return false;
+            coding.components = ojph::ui32(scan.grid.components.size());
             for (ojph::ui32 c = 0; c < coding.components && c < 3; ++c)
-                coding.firstSamplings.push_back(ojph::ui16(bigEndian(body, 37 + 3 * c, 2)));
-            if (!scan.invalidSiz) scan.tiles = tileCount(body);
-            return !scan.invalidSiz;
+                coding.firstSamplings.push_back(scan.grid.components[c].xStep << 8 | scan.grid.components[c].yStep);
+            return true;
         }
         if (marker != nonLinearTransform || length < 4) return reader.skip(length);
         // Cnlt (16 bits), BDnlt (8 bits), Tnlt (8 bits).
@@ -207,9 +225,12 @@ MainHeaderScan scanMainHeader(ojph::infile_base& input, ojph::ui32 component)
             forComponent = fields[3];
         return reader.skip(length - 4);
     });
+    scan.invalidSiz = scan.invalidSiz || (finished && !sizeRead);
     scan.unfinished = !finished;
     scan.truncated = !finished && reader.ended();
-    scan.invalidCoding = finished && !coding.valid();
+    scan.invalidCoding = finished && !scan.invalidSiz && !coding.valid();
+    scan.derivedQuantisation = finished && coding.derived();
+    scan.coding = coding.style.layout;
     scan.nonLinear = (forComponent >= 0 ? forComponent : forAll) != 0;
     return scan;
 }

@@ -7,11 +7,11 @@ SampleDepth sampleDepth(unsigned int bitDepth)
 {
     switch (bitDepth)
     {
-        case 8: return {FrameBuffer::UCHAR, 0, true};
-        case 10: return {FrameBuffer::USHORT, 6, true};
-        case 12: return {FrameBuffer::USHORT, 4, true};
-        case 16: return {FrameBuffer::USHORT, 0, true};
-        default: return {FrameBuffer::USHORT, 0, false};
+        case 8: return {1, 0, true};
+        case 10: return {2, 6, true};
+        case 12: return {2, 4, true};
+        case 16: return {2, 0, true};
+        default: return {2, 0, false};
     }
 }
 

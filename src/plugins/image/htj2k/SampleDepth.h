@@ -1,17 +1,15 @@
 #ifndef ZOL_HTJ2K_SAMPLEDEPTH_H
 #define ZOL_HTJ2K_SAMPLEDEPTH_H
 
-#include <ZolFB/FrameBuffer.h>
-
 namespace ZolFB {
 namespace HTJ2K {
 
-// How samples of a code stream's bit depth are stored in a frame buffer.
+// How samples of a code stream's bit depth are stored.
 struct SampleDepth
 {
-    FrameBuffer::DataType type;
-    int shift;   // left shift into the 16-bit range
-    bool listed; // one of the depths images are described with (8, 10, 12, 16)
+    int sampleBytes; // 1 for 8-bit streams, else 2
+    int shift;       // left shift into the 16-bit range
+    bool listed;     // one of the depths images are described with (8, 10, 12, 16)
 };
 
 SampleDepth sampleDepth(unsigned int bitDepth);

@@ -9,9 +9,12 @@ namespace HTJ2K {
 enum class TilePartCheck
 {
     Complete,
-    // A tile part is shorter than its SOT segment's length (Psot) says:
-    // OpenJPH decodes the missing data of a cut stream as zeros without a word.
+    // A tile part is shorter than its SOT segment's length (Psot) says, or
+    // the stream ends inside an SOT segment: OpenJPH decodes the missing data
+    // of a cut stream as zeros without a word.
     Truncated,
+    // An SOT segment's own length (Lsot) is not 10.
+    Invalid,
     // A tile part names a tile the image does not have: OpenJPH can loop
     // forever over such data.
     UnknownTile,
@@ -19,11 +22,20 @@ enum class TilePartCheck
     MissingTile,
 };
 
+struct TileParts
+{
+    TilePartCheck check;
+    // Where the last whole tile part ends. Whatever follows it other than
+    // another tile part is not the image's: OpenJPH would search it for
+    // markers and can loop forever over what it finds.
+    ojph::si64 end;
+};
+
 // Walks the tile parts of the code stream that starts at `start` in `input`,
 // whose image has `tiles` tiles and whose main header has been checked
 // (scanMainHeader). A tile part of length 0 runs to the end. The input's
 // position is restored.
-TilePartCheck checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::ui64 tiles);
+TileParts checkTileParts(ojph::infile_base& input, ojph::si64 start, ojph::ui64 tiles);
 
 } // namespace HTJ2K
 } // namespace ZolFB

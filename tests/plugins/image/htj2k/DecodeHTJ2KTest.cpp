@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace HTJ2KTest;
 using ZolFB::FrameBuffer;
@@ -59,6 +61,22 @@ TEST(DecodeHTJ2K, LosslessStreamsDecodeToTheSourceWithTheDepthsShift)
         EXPECT_EQ(given.orientation(), FrameBuffer::TOPLEFT);
         EXPECT_EQ(given.attributeValue<unsigned int>("fileBitDepth"), unsigned(c.bitDepth));
         expectSamples(given, image, c.shift);
+    }
+}
+
+TEST(DecodeHTJ2K, EveryCodeBlockShapeDecodesWithinTheDecodersMemory)
+{
+    // OpenJPH sizes its state by the code block, not the image: 4 x 1024
+    // blocks over 4096 columns take it some 650 MB of address space.
+    ZolTest::TempDir dir;
+    const Image image = randomImage(4096, 8, 3, 8, 13);
+    for (const char* blocks : {"{64,64}", "{4,1024}", "{1024,4}", "{16,256}", "{64,64} -precincts {16,16}"})
+    {
+        SCOPED_TRACE(blocks);
+        const std::string arguments = std::string("-reversible true -block_size ") + blocks;
+        std::unique_ptr<FrameBuffer> fb(
+            decode(readFile(compressNetpbm(dir.path(), "blocks", image, arguments)), nullptr));
+        expectSamples(*fb, image, 0);
     }
 }
 
@@ -163,6 +181,28 @@ TEST(DecodeHTJ2K, SubsampledComponentsAreRepeatedOntoComponentZerosGrid)
         }
 }
 
+TEST(DecodeHTJ2K, AComponentWithoutSamplesReadsAsZero)
+{
+    // Six positions from 9 hold no multiple of 8: component 1 has no samples.
+    const int origin = 9, size = 6;
+    ASSERT_EQ(planeSize(origin, size, 8), 0);
+    std::vector<std::vector<std::uint8_t>> planes(2);
+    for (int i = 0; i < size * size; ++i) planes[0].push_back(std::uint8_t(i * 7 + 1));
+    // A picture of the same shape first, whose samples are all 200, so that
+    // nothing left from it can pass for the zeros.
+    const std::vector<std::vector<std::uint8_t>> bright(2, std::vector<std::uint8_t>(size * size, 200));
+    delete decode(encodeSubsampled(size, size, {{1, 1}, {1, 1}}, bright), nullptr);
+    std::unique_ptr<FrameBuffer> fb(decode(encodeSubsampled(size, size, {{1, 1}, {8, 8}}, planes, origin), nullptr));
+    ASSERT_EQ(fb->width(), size);
+    ASSERT_EQ(fb->numChannels(), 2);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            EXPECT_EQ(stored(*fb, x, y, 0), planes[0][size_t(y * size + x)]);
+            EXPECT_EQ(stored(*fb, x, y, 1), 0u);
+        }
+}
+
 TEST(DecodeHTJ2K, HostileSizesAreRefusedBeforeDecoding)
 {
     ZolTest::TempDir dir;
@@ -170,9 +210,25 @@ TEST(DecodeHTJ2K, HostileSizesAreRefusedBeforeDecoding)
 
     EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(withImageSize(stream, 0xFFFFFFF0u, 23), nullptr),
               "HTJ2K: unsupported size 4294967280 x 23 of component 0 in jpeg2000 image");
-    // Fits the sizes, not the frame buffer: refused by the frame buffer's limit
-    // before OpenJPH sizes its own state for it.
-    const std::string tooLarge = messageOf<ZolFB::Exception>(withImageSize(stream, 1u << 30, 1u << 30), nullptr);
+    // More samples than the stream's bytes can hold, even at one byte for
+    // every precinct of the largest size.
+    EXPECT_EQ(messageOf<ZolFB::IOException>(withImageSize(stream, 1u << 30, 1u << 30), nullptr),
+              "HTJ2K: too little data for the image size in jpeg2000 image");
+    // A band of code-block lines across 16 million columns for an image 4 rows high.
+    EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(withImageSize(stream, 1u << 24, 4), nullptr),
+              "HTJ2K: unsupported tile and code-block sizes for the image size in jpeg2000 image");
+    // 16384 tiles of 8 x 8 over a 1024 x 1024 image, each with a tile part:
+    // OpenJPH would set up code-block buffers for every one, some gigabytes.
+    Bytes tiled = withSizField(withSizField(withImageSize(stream, 1024, 1024), 22, 8, 4), 26, 8, 4);
+    tiled.resize(tiled.size() - 2); // EOC
+    for (std::uint32_t tile = 1; tile < 128 * 128; ++tile)
+        tiled.insert(tiled.end(), {0xFF, 0x90, 0x00, 0x0A, std::uint8_t(tile >> 8), std::uint8_t(tile), 0x00, 0x00,
+                                   0x00, 0x0E, 0x00, 0x01, 0xFF, 0x93});
+    EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(tiled, nullptr),
+              "HTJ2K: unsupported tile and code-block sizes for the image size in jpeg2000 image");
+    // Fits the sizes and the data, not the frame buffer: refused by the frame
+    // buffer's limit before anything is decoded.
+    const std::string tooLarge = messageOf<ZolFB::Exception>(withImageSize(stream, 1u << 17, 1u << 16), nullptr);
     EXPECT_NE(tooLarge.find("limit"), std::string::npos) << tooLarge;
 }
 
@@ -224,6 +280,8 @@ TEST(DecodeHTJ2K, DamagedCodingHeadersAndTileIndicesAreRefused)
     // QCD: marker, Lqcd, Sqcd, one value per sub-band.
     const size_t qcd = segmentAt(stream, 0xFF5C);
     ASSERT_EQ(stream[cod + 9], 2) << "two decomposition levels";
+    ASSERT_EQ(stream[cod + 13], 0) << "the irreversible transform";
+    ASSERT_EQ(stream[qcd + 4] & 0x1F, 2) << "expounded quantisation steps";
     struct Case
     {
         const char* name;
@@ -236,6 +294,8 @@ TEST(DecodeHTJ2K, DamagedCodingHeadersAndTileIndicesAreRefused)
         {"33 decomposition levels", cod + 9, 33, "HTJ2K: invalid coding header in jpeg2000 image"},
         {"a level more than the quantisation covers", cod + 9, 3, "HTJ2K: invalid coding header in jpeg2000 image"},
         {"quantisation style 3", qcd + 4, 3, "HTJ2K: invalid coding header in jpeg2000 image"},
+        {"the irreversible transform without quantisation steps", qcd + 4, 0x20,
+         "HTJ2K: invalid coding header in jpeg2000 image"},
         {"quantisation segment past the end", qcd + 2, 0xF0, "HTJ2K: truncated jpeg2000 image"},
         {"colour transform over a sub-sampled component", segmentAt(stream, 0xFF51) + 44, 2,
          "HTJ2K: invalid coding header in jpeg2000 image"},
@@ -243,6 +303,8 @@ TEST(DecodeHTJ2K, DamagedCodingHeadersAndTileIndicesAreRefused)
          "HTJ2K: tile index out of range in jpeg2000 image"},
         {"a row of tiles without tile parts", segmentAt(stream, 0xFF51) + 13, 96,
          "HTJ2K: missing tiles in jpeg2000 image"},
+        {"a tile-part header of 11 bytes", segmentAt(stream, 0xFF90) + 3, 11,
+         "HTJ2K: invalid tile part in jpeg2000 image"},
     };
     for (const Case& c : cases)
     {
@@ -251,6 +313,67 @@ TEST(DecodeHTJ2K, DamagedCodingHeadersAndTileIndicesAreRefused)
         damaged[c.offset] = c.value;
         EXPECT_EQ(messageOf<ZolFB::IOException>(damaged, nullptr), c.message);
     }
+}
+
+TEST(DecodeHTJ2K, DerivedQuantisationIsUnsupported)
+{
+    ZolTest::TempDir dir;
+    const Bytes stream = readFile(compressNetpbm(dir.path(), "lossy", randomImage(32, 16, 1, 8, 3), "-qstep 0.1"));
+    // QCD: Lqcd 5, one guard bit and derived steps, the lowest sub-band's step.
+    const size_t qcd = segmentAt(stream, 0xFF5C);
+    const size_t qcdEnd = qcd + 2 + (size_t(stream[qcd + 2]) << 8 | stream[qcd + 3]);
+    Bytes derived(stream.begin(), stream.begin() + std::ptrdiff_t(qcd));
+    derived.insert(derived.end(), {0xFF, 0x5C, 0x00, 0x05, 0x21, 0x48, 0x00});
+    derived.insert(derived.end(), stream.begin() + std::ptrdiff_t(qcdEnd), stream.end());
+    EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(derived, nullptr),
+              "HTJ2K: unsupported quantisation in jpeg2000 image");
+}
+
+TEST(DecodeHTJ2K, WhatFollowsTheLastTilePartIsNotTheImages)
+{
+    ZolTest::TempDir dir;
+    const Image image = randomImage(37, 23, 3, 8, 11);
+    const Bytes stream = readFile(compressNetpbm(dir.path(), "whole", image));
+    // No EOC, then bytes that look like another tile part of a tile the image lacks.
+    Bytes followed(stream.begin(), stream.end() - 2);
+    followed.insert(followed.end(), {0x00, 0xFF, 0x90, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x01, 0xD0, 0x00, 0x01});
+    std::unique_ptr<FrameBuffer> fb(decode(followed, nullptr));
+    expectSamples(*fb, image, 0);
+}
+
+TEST(DecodeHTJ2K, DamageOnlyDecodingMeetsIsACorruptImageAndTheNextStreamDecodes)
+{
+    ZolTest::TempDir dir;
+    const Image image = randomImage(32, 32, 3, 8, 12);
+    const Bytes valid = readFile(compressNetpbm(dir.path(), "valid", image));
+    // OpenJPH asserts in its block decoder over this one (found by fuzzing).
+    const Bytes damaged = readFile(std::string(HTJ2K_DAMAGED_STREAMS) + "/block-decoder-assertion.j2c");
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(messageOf<ZolFB::IOException>(damaged, nullptr), "HTJ2K: corrupt jpeg2000 image");
+        std::unique_ptr<FrameBuffer> fb(decode(valid, nullptr));
+        expectSamples(*fb, image, 0);
+    }
+}
+
+TEST(DecodeHTJ2K, CallersOnSeveralThreadsDecodeAtOnce)
+{
+    ZolTest::TempDir dir;
+    std::vector<Image> images;
+    std::vector<Bytes> streams;
+    for (int i = 0; i < 4; ++i)
+    {
+        images.push_back(randomImage(40 + i, 20 + i, 3, 10, unsigned(20 + i)));
+        streams.push_back(readFile(compressNetpbm(dir.path(), "thread" + std::to_string(i), images.back())));
+    }
+    std::vector<std::unique_ptr<FrameBuffer>> results(4);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            for (int repeat = 0; repeat < 5; ++repeat) results[i].reset(decode(streams[i], nullptr));
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < 4; ++i) expectSamples(*results[i], images[i], 6);
 }
 
 TEST(DecodeHTJ2K, CutStreamsAreErrorsNotPartialImages)

@@ -89,13 +89,16 @@ std::string compressRaw(const std::string& folder, const std::string& name, cons
     return compress(source, folder + "/" + name + ".j2c", arguments.str());
 }
 
+int planeSize(int origin, int size, int step) { return (origin + size + step - 1) / step - (origin + step - 1) / step; }
+
 Bytes encodeSubsampled(int width, int height, const std::vector<std::pair<int, int>>& sampling,
-                       const std::vector<std::vector<std::uint8_t>>& planes)
+                       const std::vector<std::vector<std::uint8_t>>& planes, int origin)
 {
     ojph::codestream codestream;
     ojph::param_siz siz = codestream.access_siz();
-    siz.set_image_extent(ojph::point(ojph::ui32(width), ojph::ui32(height)));
-    siz.set_tile_size(ojph::size(ojph::ui32(width), ojph::ui32(height)));
+    siz.set_image_offset(ojph::point(ojph::ui32(origin), ojph::ui32(origin)));
+    siz.set_image_extent(ojph::point(ojph::ui32(origin + width), ojph::ui32(origin + height)));
+    siz.set_tile_size(ojph::size(ojph::ui32(origin + width), ojph::ui32(origin + height)));
     siz.set_num_components(ojph::ui32(planes.size()));
     for (size_t c = 0; c < planes.size(); ++c)
         siz.set_component(ojph::ui32(c), ojph::point(ojph::ui32(sampling[c].first), ojph::ui32(sampling[c].second)),
@@ -113,8 +116,8 @@ Bytes encodeSubsampled(int width, int height, const std::vector<std::pair<int, i
     ojph::line_buf* line = codestream.exchange(nullptr, component);
     for (size_t c = 0; c < planes.size(); ++c)
     {
-        const int planeWidth = (width + sampling[c].first - 1) / sampling[c].first;
-        const int planeHeight = (height + sampling[c].second - 1) / sampling[c].second;
+        const int planeWidth = planeSize(origin, width, sampling[c].first);
+        const int planeHeight = planeSize(origin, height, sampling[c].second);
         for (int y = 0; y < planeHeight; ++y)
         {
             EXPECT_EQ(component, c);

@@ -38,11 +38,15 @@ std::string compressRaw(const std::string& folder, const std::string& name, cons
 Bytes readFile(const std::string& path);
 void writeFile(const std::string& path, const Bytes& bytes);
 
-// A lossless planar 8-bit code stream made with OpenJPH's encoder, each
+// A lossless planar 8-bit code stream made with OpenJPH's encoder of an image
+// `width` x `height` from (`origin`, `origin`) on the reference grid, each
 // component with its (x, y) sampling step; `planes` holds each component's
-// samples at its own size.
+// samples at its own size (planeSize).
 Bytes encodeSubsampled(int width, int height, const std::vector<std::pair<int, int>>& sampling,
-                       const std::vector<std::vector<std::uint8_t>>& planes);
+                       const std::vector<std::vector<std::uint8_t>>& planes, int origin = 0);
+// Samples of a component with sampling step `step` over `size` reference-grid
+// positions from `origin`.
+int planeSize(int origin, int size, int step);
 
 // `stream` with an NLT marker segment (Cnlt = component, Tnlt = type) placed
 // after the SIZ segment.

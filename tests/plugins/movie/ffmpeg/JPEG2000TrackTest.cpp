@@ -96,4 +96,45 @@ TEST_F(JPEG2000TrackTest, ASignedStreamIsRefused)
     }
 }
 
+TEST_F(JPEG2000TrackTest, ADamagedFrameIsAnErrorAndTheOthersStillDecode)
+{
+    // Frames 1 and 3 are 32 x 32 RGB; frame 2, of the same shape, makes
+    // OpenJPH assert in its block decoder (found by fuzzing).
+    for (int f : {1, 3})
+    {
+        const std::string base = file("img" + std::to_string(f));
+        std::ofstream out(base + ".ppm", std::ios::binary);
+        out << "P6\n32 32\n255\n";
+        for (int i = 0; i < 32 * 32 * 3; ++i) out.put(char(i * f));
+        out.close();
+        ASSERT_EQ(ZolTest::run("ojph_compress -i " + base + ".ppm -o " + base + ".j2c -reversible true > /dev/null 2>&1"), 0);
+    }
+    std::ifstream damaged(std::string(HTJ2K_DAMAGED_STREAMS) + "/block-decoder-assertion.j2c", std::ios::binary);
+    std::ofstream(file("img2.j2c"), std::ios::binary) << damaged.rdbuf();
+    const std::string path = makeMovie("damaged.mov", "-framerate 24 -i img%d.j2c -c:v copy");
+    std::unique_ptr<ZolMovie::MovieReader> reader(io().movieReader());
+    reader->open(path);
+    const int start = reader->info().start;
+    for (int f : {1, 2, 3, 2, 1})
+    {
+        SCOPED_TRACE(f);
+        if (f != 2)
+        {
+            auto p = pictureAt(*reader, start + f - 1);
+            ASSERT_TRUE(p);
+            EXPECT_EQ(p->scanline<uint8_t>(0)[5], uint8_t(5 * f));
+            continue;
+        }
+        try
+        {
+            pictureAt(*reader, start + 1);
+            ADD_FAILURE() << "the damaged frame was decoded";
+        }
+        catch (const ZolExc::Exception& e)
+        {
+            EXPECT_STREQ(e.what(), "HTJ2K: corrupt jpeg2000 image");
+        }
+    }
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 #define HTJ2K_DECODEHTJ2K_H
 
 #include <HTJ2K/OpenJPH.h>
-
 #include <ZolFB/FrameBuffer.h>
 
 namespace ZolFB {
@@ -16,10 +15,14 @@ namespace ZolFB {
 // `buffer`: restructured, given orientation TOPLEFT and returned; null: a new
 // buffer (orientation NATURAL) that the caller owns. Sets the unsigned int
 // attribute "fileBitDepth". `input` is neither closed nor deleted.
-// Before anything is allocated: UnsupportedException for a signed or
-// non-linearly transformed component 0 and for a component too large for a
-// frame buffer, IOException "HTJ2K: truncated jpeg2000 image" for a stream cut
-// inside a tile part. OpenJPH's own errors pass through unchanged.
+// The headers and tile parts are checked here, before anything is allocated:
+// UnsupportedException for a signed or non-linearly transformed component 0
+// and for a component too large for a frame buffer; IOException for damage
+// (readCodeStreamHeader), "HTJ2K: truncated jpeg2000 image" for a stream cut
+// inside a tile part, "HTJ2K: too little data for the image size in jpeg2000
+// image" for a stream holding fewer bytes than its image needs
+// (ImageGrid::leastStreamBytes). OpenJPH decodes in the decoder process
+// (decodeInDecoderProcess), never in this one.
 FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer);
 
 } // namespace ZolFB
