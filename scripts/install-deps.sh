@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake make git pkg-config ccache
+  build-essential cmake make git pkg-config ccache clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libboost-program-options-dev libboost-thread-dev
   libboost-filesystem-dev libboost-system-dev libboost-date-time-dev

@@ -3,7 +3,9 @@
 #include <ZolExc/Throw.h>
 
 // g++ 12 warns falsely about std::function inside <regex> under the sanitizers.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 namespace ZolUtil {
