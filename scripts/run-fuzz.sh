@@ -3,6 +3,7 @@
 #
 # usage: scripts/run-fuzz.sh BUILD_DIR
 #   FUZZ_SECONDS  time per target (default 180)
+#   FUZZ_RUNS     inputs per target, when fewer are wanted than the time allows
 #   FUZZ_JOBS     targets run at once, one core each (default 1)
 #   FUZZ_TARGETS  the targets to run, space-separated (default: all)
 #   FUZZ_RSS_MB, FUZZ_MALLOC_MB, FUZZ_TIMEOUT  limits per input (resident
@@ -19,6 +20,7 @@ jobs=${FUZZ_JOBS:-1}
 rss=${FUZZ_RSS_MB:-3072}
 malloc=${FUZZ_MALLOC_MB:-2048}
 timeout=${FUZZ_TIMEOUT:-10}
+runs=${FUZZ_RUNS:--1}
 
 "$build/bin/write_fuzz_seeds" "$build/fuzz-seeds"
 mkdir -p "$build/fuzz-logs"
@@ -29,7 +31,7 @@ run_target() {
   local log="$build/fuzz-logs/$name.log"
   mkdir -p "$corpus" "$findings"
   local status=0
-  "$build/bin/$name" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" \
+  "$build/bin/$name" -max_total_time="$seconds" -runs="$runs" -max_len="$max_len" -timeout="$timeout" \
     -rss_limit_mb="$rss" -malloc_limit_mb="$malloc" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "$build/fuzz-seeds/$name" >"$log" 2>&1 || status=$?
   local execs rate cov

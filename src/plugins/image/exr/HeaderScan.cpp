@@ -112,10 +112,17 @@ class Source
 // What one part's header declares, with the library's defaults.
 struct Part
 {
+    struct Channel
+    {
+        uint64_t sampleBytes;
+        int xSampling;
+        int ySampling;
+    };
+
     int64_t width = 64;
     int64_t height = 64;
     int compression = 3;
-    uint64_t bytesPerPixel = 0;
+    std::vector<Channel> channels;
     uint64_t tileWidth = 0;
     uint64_t tileHeight = 0;
     std::string type;
@@ -129,7 +136,12 @@ struct Part
         const bool deep = type.compare(0, 4, "deep") == 0;
         const bool tiled = type == "tiledimage" || (type.empty() && tiledFile);
         uint64_t chunks = ceilDiv(uint64_t(height), linesPerChunk(compression));
-        uint64_t pixelBytes = exrWindowBytes(width, height, bytesPerPixel);
+        uint64_t pixelBytes = 0, bytesPerPixel = 0;
+        for (const Channel& c : channels)
+        {
+            pixelBytes = saturatingSum(pixelBytes, exrSampleBytes(width, height, c.sampleBytes, c.xSampling, c.ySampling));
+            bytesPerPixel += c.sampleBytes;
+        }
         if (tiled)
         {
             if (tileWidth == 0 || tileHeight == 0) return 0;
@@ -193,7 +205,8 @@ bool readChannelList(Source& source, Part& part)
     while (source.readName(channel) && !channel.empty())
     {
         if (!source.read(fields, sizeof fields)) return false;
-        part.bytesPerPixel += littleEndian32(fields) == 1 ? 2 : 4;
+        part.channels.push_back(
+            {littleEndian32(fields) == 1 ? 2u : 4u, littleEndian32(fields + 8), littleEndian32(fields + 12)});
     }
     return channel.empty();
 }
@@ -288,10 +301,12 @@ uint64_t exrMostExpansion(int compression)
     }
 }
 
-uint64_t exrWindowBytes(int64_t width, int64_t height, uint64_t bytesPerPixel)
+uint64_t exrSampleBytes(int64_t width, int64_t height, uint64_t sampleBytes, int xSampling, int ySampling)
 {
     if (width <= 0 || height <= 0) return 0;
-    return saturatingProduct(saturatingProduct(uint64_t(width), uint64_t(height)), bytesPerPixel);
+    const uint64_t columns = uint64_t(width) / uint64_t(std::max(1, xSampling));
+    const uint64_t rows = uint64_t(height) / uint64_t(std::max(1, ySampling));
+    return saturatingProduct(saturatingProduct(columns, rows), sampleBytes);
 }
 
 void scanExrHeaders(const std::string& path)

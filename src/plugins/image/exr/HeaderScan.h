@@ -18,7 +18,7 @@ namespace ZolFB {
 //   file (a text, a text of a text list, a preview image, a value of an
 //   unknown type) larger than the bytes left in the file;
 // - a chunk count whose offset table outgrows the file;
-// - data windows whose pixels, at the most the part's compression can
+// - data windows whose samples, at the most the part's compression can
 //   expand, need more than twice the bytes the file holds (so a file cut in
 //   its second half still opens, as a partial image).
 // A file that is not an EXR file, or whose headers end early, is left to the
@@ -31,10 +31,10 @@ void scanExrHeaders(const std::string& path);
 // channels are zlib-compressed again); the largest for unknown values.
 uint64_t exrMostExpansion(int compression);
 
-// Bytes of a data window of `width` x `height` pixels holding `bytesPerPixel`
-// bytes each (every channel counted at full resolution, as the frame buffers
-// hold them), saturated at UINT64_MAX; 0 for an empty window.
-uint64_t exrWindowBytes(int64_t width, int64_t height, uint64_t bytesPerPixel);
+// Bytes of the samples of a data window of `width` x `height` pixels, one of
+// `sampleBytes` bytes every `xSampling` columns and `ySampling` rows (taken
+// as 1 below 1), saturated at UINT64_MAX; 0 for an empty window.
+uint64_t exrSampleBytes(int64_t width, int64_t height, uint64_t sampleBytes, int xSampling = 1, int ySampling = 1);
 
 } // namespace ZolFB
 

@@ -187,10 +187,11 @@ void ExrPixelReader::setReadWindowAttribute()
 
 namespace {
 
-// The header scan bounds the data windows by the bytes of the file. A buffer
-// may hold each pixel wider than the file (a half channel read as four
-// channels of floats), and a read window may add black around the data;
-// beyond these it asks for memory the file cannot justify.
+// The header scan bounds the samples of the data windows by the bytes of the
+// file. A buffer may hold them wider and more often than the file does (one
+// half channel read as four, subsampled channels at full resolution), and a
+// read window may add black around the data; far beyond that it asks for
+// memory that the file cannot justify.
 const uint64_t mostBufferPerPixelByte = 8;
 const uint64_t mostBorderedBytes = uint64_t(2) << 30;
 
@@ -203,12 +204,14 @@ void ExrPixelReader::checkBufferSize(size_t bytesPerPixel, const std::string& fi
     {
         const Imf::Header& header = m_file.header(p);
         const Imath::Box2i& data = header.dataWindow();
-        uint64_t partPixel = 0;
         for (auto c = header.channels().begin(); c != header.channels().end(); ++c)
-            partPixel += c.channel().type == Imf::HALF ? 2 : 4;
-        const uint64_t bytes = exrWindowBytes(int64_t(data.max.x) - data.min.x + 1,
-                                              int64_t(data.max.y) - data.min.y + 1, partPixel);
-        pixelBytes = bytes > UINT64_MAX - pixelBytes ? UINT64_MAX : pixelBytes + bytes;
+        {
+            const uint64_t bytes = exrSampleBytes(int64_t(data.max.x) - data.min.x + 1,
+                                                  int64_t(data.max.y) - data.min.y + 1,
+                                                  c.channel().type == Imf::HALF ? 2 : 4, c.channel().xSampling,
+                                                  c.channel().ySampling);
+            pixelBytes = bytes > UINT64_MAX - pixelBytes ? UINT64_MAX : pixelBytes + bytes;
+        }
     }
     const uint64_t limit = std::max(pixelBytes > UINT64_MAX / mostBufferPerPixelByte
                                         ? UINT64_MAX
@@ -216,7 +219,7 @@ void ExrPixelReader::checkBufferSize(size_t bytesPerPixel, const std::string& fi
                                     mostBorderedBytes);
     const int64_t width = int64_t(m_windows.read.max.x) - m_windows.read.min.x + 1;
     const int64_t height = int64_t(m_windows.read.max.y) - m_windows.read.min.y + 1;
-    if (exrWindowBytes(width, height, bytesPerPixel) <= limit) return;
+    if (exrSampleBytes(width, height, bytesPerPixel) <= limit) return;
     ZolExc::throwWith<IOException>("EXR: read window ", width, " x ", height,
                                    " asks for more memory than the file can fill: ", fileName);
 }

@@ -59,9 +59,9 @@ class ExrPixelReader
     void setReadWindowAttribute();
     // Refuses (ZolFB::IOException) a working buffer of `bytesPerPixel` bytes
     // per pixel of the read window that the file cannot justify: more than
-    // mostBufferPerPixelByte times the pixel bytes of all its data windows,
-    // and more than mostBorderedBytes (black around a data window that the
-    // display window or the union reaches past).
+    // mostBufferPerPixelByte times the bytes of the samples of all its data
+    // windows, and more than mostBorderedBytes (black around a data window
+    // that the display window or the union reaches past).
     void checkBufferSize(size_t bytesPerPixel, const std::string& fileName) const;
     // Zero fill, uncropped window, orientation and pixel aspect of every plane.
     void prepareBuffer();

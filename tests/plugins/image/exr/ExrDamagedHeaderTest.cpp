@@ -58,19 +58,22 @@ const std::string scanLineFile = std::string("\x76\x2f\x31\x01", 4) + int32(2);
 
 const float constantValue = 0.75f;
 
+// A channel's name and its sampling on both axes.
+using SampledChannels = std::vector<std::pair<std::string, int>>;
+
 // Every sample of every channel `constantValue` (all channels written from one plane).
 void writeConstant(const std::string& path, int width, int height, Imf::Compression compression,
-                   const std::vector<std::string>& names)
+                   const SampledChannels& channels)
 {
     Imf::Header header(width, height);
     header.compression() = compression;
     Imf::FrameBuffer frameBuffer;
     std::vector<half> plane(size_t(width) * size_t(height), half(constantValue));
-    for (const std::string& name : names)
+    for (const auto& [name, sampling] : channels)
     {
-        header.channels().insert(name, Imf::Channel(Imf::HALF));
+        header.channels().insert(name, Imf::Channel(Imf::HALF, sampling, sampling));
         frameBuffer.insert(name, Imf::Slice(Imf::HALF, reinterpret_cast<char*>(plane.data()), sizeof(half),
-                                            sizeof(half) * size_t(width)));
+                                            sizeof(half) * size_t(width), sampling, sampling));
     }
     Imf::OutputFile out(path.c_str(), header);
     out.setFrameBuffer(frameBuffer);
@@ -186,7 +189,7 @@ TEST_F(ExrDamagedHeader, AttributesLargerThanTheFileAreRefused)
 TEST_F(ExrDamagedHeader, DataWindowsAreBoundedByWhatTheCompressionCanExpand)
 {
     const std::string path = dir.file("w.exr");
-    writeConstant(path, 64, 64, Imf::NO_COMPRESSION, {"B", "G", "R"});
+    writeConstant(path, 64, 64, Imf::NO_COMPRESSION, {{"B", 1}, {"G", 1}, {"R", 1}});
     const std::string bytes = fileBytes(path);
     ASSERT_NO_THROW(read(path));
     ASSERT_FALSE(buffers.at(0)->hasAttribute("PartialImage"));
@@ -198,8 +201,9 @@ TEST_F(ExrDamagedHeader, DataWindowsAreBoundedByWhatTheCompressionCanExpand)
     EXPECT_TRUE(buffers.at(0)->hasAttribute("PartialImage"));
 }
 
-// Constant colour compresses about as far as each compression can; such files
-// must read whole, and, cut late, in part.
+// Constant colour compresses about as far as each compression can (zlib
+// nearly 1000 times at this width); such files must read whole, and, cut
+// late, in part, also with subsampled channels.
 TEST_F(ExrDamagedHeader, ConstantColourFilesOfEveryCompressionRead)
 {
     const std::string path = dir.file("c.exr");
@@ -208,14 +212,16 @@ TEST_F(ExrDamagedHeader, ConstantColourFilesOfEveryCompressionRead)
         Imf::PIZ_COMPRESSION, Imf::PXR24_COMPRESSION, Imf::B44_COMPRESSION,  Imf::B44A_COMPRESSION,
         Imf::DWAA_COMPRESSION, Imf::DWAB_COMPRESSION};
     for (Imf::Compression compression : compressions)
-        for (const auto& names : {std::vector<std::string>{"A", "B", "G", "R"}, std::vector<std::string>{"Y"}})
+        for (const SampledChannels& channels : {SampledChannels{{"A", 1}, {"B", 1}, {"G", 1}, {"R", 1}},
+                                                SampledChannels{{"Y", 1}},
+                                                SampledChannels{{"BY", 2}, {"RY", 2}, {"Y", 1}}})
         {
-            SCOPED_TRACE(std::to_string(int(compression)) + " " + std::to_string(names.size()));
-            writeConstant(path, 8192, 128, compression, names);
+            SCOPED_TRACE(std::to_string(int(compression)) + " " + std::to_string(channels.size()));
+            writeConstant(path, 8192, 64, compression, channels);
             const std::string bytes = fileBytes(path);
             ASSERT_NO_THROW(read(path));
             EXPECT_FALSE(buffers.at(0)->hasAttribute("PartialImage"));
-            EXPECT_EQ(ZolTest::sampleAt(*buffers.at(0), 0, 8191, 127), constantValue);
+            EXPECT_EQ(ZolTest::sampleAt(*buffers.at(0), 0, 8191, 63), constantValue);
             writeBytes(path, bytes.substr(0, bytes.size() * 3 / 5));
             ASSERT_NO_THROW(read(path));
             EXPECT_TRUE(buffers.at(0)->hasAttribute("PartialImage"));
