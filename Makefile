@@ -1,9 +1,14 @@
 # `make` installs what is missing and builds the release configuration;
 # `make test` builds with AddressSanitizer + UndefinedBehaviorSanitizer and runs every test;
-# `make bench` builds and runs the benchmarks in the release configuration.
+# `make bench` builds and runs the benchmarks in the release configuration;
+# `make fuzz` builds the fuzz targets with clang (AddressSanitizer,
+# UndefinedBehaviorSanitizer, libFuzzer) and runs each for FUZZ_SECONDS
+# (FUZZ_JOBS at once), failing on a finding.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 180
+FUZZ_JOBS ?= 1
 
-.PHONY: all deps release test bench clean
+.PHONY: all deps release test bench fuzz clean
 
 all: release
 
@@ -23,6 +28,12 @@ bench: deps
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZOL_BENCH=ON
 	cmake --build build/release -j $(JOBS)
 	cmake --build build/release --target run-benchmarks
+
+fuzz: deps
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZOL_SANITIZE=ON -DZOL_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target fuzz-targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzz.sh build/fuzz
 
 clean:
 	rm -rf build

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # The build.
   build-essential cmake make git pkg-config ccache
+  # The fuzz build: clang with libFuzzer and its sanitizer runtimes.
+  clang libclang-rt-14-dev
   # Tests and benchmarks.
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # Plug-in options and the FFmpeg plug-in's threads; the package manager in mov_ffmpeg.

@@ -42,7 +42,13 @@ Pool& pool()
 // Under AddressSanitizer every block is fresh, so a use after free still shows,
 // and filled with a pattern no test image is made of: 127 in bytes, 32639 in
 // 16 bits, not a number in half floats and about 3e38 in floats.
-#if defined(__SANITIZE_ADDRESS__)
+// gcc says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOL_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZOL_ADDRESS_SANITIZER)
 const bool sanitizing = true;
 #else
 const bool sanitizing = false;

@@ -14,10 +14,12 @@ namespace ZolFB {
 namespace FilmScan {
 namespace PixelRows {
 
-// Rows of `rowBytes` that lie wholly within `bytes` (0: no limit), at most `height`.
+// Rows of `rowBytes` that lie wholly within `bytes` (0: no limit), at most
+// `height`; none when rows are empty (there is nothing to convert).
 inline int completeRows(size_t bytes, size_t rowBytes, int height)
 {
-    if (bytes == 0 || rowBytes == 0) return height;
+    if (rowBytes == 0) return 0;
+    if (bytes == 0) return height;
     return int(std::min<size_t>(size_t(height), bytes / rowBytes));
 }
 

@@ -1,5 +1,7 @@
 // The MP4 file library stand-in over our box reader: tracks, sample entries
 // and the properties of their atoms, and files whose boxes lie about their sizes.
+#include "MP4BoxBytes.h"
+
 #include <TempDir.h>
 #include <gtest/gtest.h>
 #include <mp4v2/mp4v2.h>
@@ -11,30 +13,11 @@
 
 namespace {
 
-std::string bigEndian(uint64_t value, int width)
-{
-    std::string bytes(size_t(width), '\0');
-    for (int i = width - 1; i >= 0; --i, value >>= 8) bytes[size_t(i)] = char(value & 0xFF);
-    return bytes;
-}
+using MP4Test::bigEndian;
+using MP4Test::box;
+using MP4Test::movie;
 
-std::string box(const std::string& type, const std::string& payload)
-{
-    return bigEndian(payload.size() + 8, 4) + type + payload;
-}
-
-// A movie box with one video track (id 7) whose 'avc1' sample entry holds `entryChildren`.
-std::string movie(const std::string& entryChildren, const char* handler = "vide")
-{
-    const std::string tkhd = box("tkhd", std::string(12, '\0') + bigEndian(7, 4) + std::string(64, '\0'));
-    const std::string hdlr = box("hdlr", std::string(8, '\0') + handler + std::string(12, '\0'));
-    const std::string entry = box("avc1", std::string(78, '\0') + entryChildren);
-    const std::string stsd = box("stsd", std::string(4, '\0') + bigEndian(1, 4) + entry);
-    const std::string mdia = box("mdia", hdlr + box("minf", box("stbl", stsd)));
-    return box("moov", box("trak", tkhd + mdia));
-}
-
-const std::string nclc = box("colr", "nclc" + bigEndian(9, 2) + bigEndian(16, 2) + bigEndian(9, 2));
+const std::string nclc = MP4Test::nclcColour(9, 16, 9);
 const char* const colr = "moov.trak[0].mdia.minf.stbl.stsd.avc1.colr";
 
 class MP4BoxReader : public ::testing::Test

@@ -8,6 +8,7 @@
 #include <FilmScan/ImageSize.h>
 
 #include <ZolExc/Throw.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -198,11 +199,16 @@ CineonIff::FloatImage* CineonIff::read(std::istream& in, int rOffset, int gOffse
 
     const uint32_t width = header.image.channel[0].pixelsPerLine;
     const uint32_t height = header.image.channel[0].linesPerImage;
-    if (!ZolFB::FilmScan::plausibleImageSize(width, height))
-        ZolExc::throwWith<IffExc>("bad image size ", width, " x ", height);
+    if (!ZolFB::FilmScan::plausibleImageSize(width, height)) ZolExc::throwWith<IffExc>("bad image size ", width, " x ", height);
+    // Short pixel data is an error (there are no partial images here), found
+    // before the image is made when the stream knows its size: a header alone
+    // must not make us allocate.
+    const std::streamoff dataEnd = std::streamoff(header.file.imageOffset) + std::streamoff(width) * height * 4;
+    if (in.seekg(0, std::ios::end) && in.tellg() != std::streampos(-1) && in.tellg() < dataEnd)
+        ZolExc::throwWith<IffExc>("the Cineon pixel data is truncated");
+    in.clear();
     in.seekg(std::streamoff(header.file.imageOffset), std::ios::beg);
     std::unique_ptr<FloatImage> image(new FloatImage(width, height));
-    if (image->empty) return image.release();
 
     std::vector<uint32_t> row(width);
     for (int64_t y = int64_t(height) - 1; y >= 0; --y)

@@ -32,6 +32,17 @@ void checkImage(const Cineon::Header& header, size_t size, const std::string& pa
     ZolExc::throwWith<IOException>("CIN: bad image size ", width, " x ", height, ": ", path);
 }
 
+// The pixel data (three 10-bit samples per pixel) must be there in fair part
+// before the buffer is made.
+void checkDataSize(const Cineon::Header& header, size_t bytes, const std::string& path)
+{
+    const uint32_t width = header.image.channel[0].pixelsPerLine;
+    const uint32_t height = header.image.channel[0].linesPerImage;
+    if (FilmScan::plausibleDataSize(FilmScan::leastPixelDataBytes(width, height, 3, 10), bytes)) return;
+    ZolExc::throwWith<IOException>("CIN: bad image size ", width, " x ", height, " for ", bytes,
+                                   " bytes of pixel data: ", path);
+}
+
 // Codes 4 to 7 (rotated) count as 0 to 3; codes above 7 give 1.
 FrameBuffer::Orientation frameBufferOrientation(int code)
 {
@@ -116,6 +127,7 @@ void IOcin::readImage(ZolUtil::FileStream& stream, FrameBuffer& fb, const std::s
 
     // Never 0 here: the readers would take that as "no limit".
     const size_t available = size - header.file.imageOffset;
+    checkDataSize(header, available, path);
     const unsigned char* data = static_cast<const unsigned char*>(stream.data()) + header.file.imageOffset;
     const int width = int(header.image.channel[0].pixelsPerLine);
     const int height = int(header.image.channel[0].linesPerImage);

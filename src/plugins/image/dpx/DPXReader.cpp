@@ -75,6 +75,17 @@ bool unsupportedPacking(int bitSize, int packing)
 
 bool supportedDescriptor(int descriptor) { return descriptor == 50 || descriptor == 51 || descriptor == 100; }
 
+// An element must hold a fair part of the pixels its header declares (RGB,
+// RGBA, or 4:2:2 with two samples per pixel) before its buffer is made.
+void checkDataSize(const DPXHeader& header, int bitSize, int descriptor, size_t bytes, const std::string& path)
+{
+    const uint32_t width = header.image.pixelsPerLine, height = header.image.linesPerElement;
+    const unsigned samples = descriptor == 100 ? 2 : descriptor == 51 ? 4 : 3;
+    if (FilmScan::plausibleDataSize(FilmScan::leastPixelDataBytes(width, height, samples, unsigned(bitSize)), bytes)) return;
+    ZolExc::throwWith<IOException>("DPX: bad image size ", width, " x ", height, " for ", bytes,
+                                   " bytes of pixel data: ", path);
+}
+
 // The host's orientation of a DPX orientation code; -1 for codes above 7.
 int frameBufferOrientation(int code)
 {
@@ -233,6 +244,7 @@ void IOdpx::readImages(FrameBufferVector& buffers, const std::string& path, cons
         else if (unsupportedPacking(b, p))
             ZolExc::throwWith<UnsupportedException>("DPX: unsupported internal layout ", path);
         if (!supportedDescriptor(d)) ZolExc::throwWith<UnsupportedException>("DPX: unsupported internal layout ", path);
+        checkDataSize(header, b, d, budget, path);
 
         const unsigned char* data = file + element.dataOffset;
         const bool shareable = reinterpret_cast<uintptr_t>(data) % 16 == 0 && ioMethod() != MemoryMappedIO &&

@@ -1,6 +1,7 @@
 // What the host asks first: a file's description, and the read dispatch to the
 // multi-part or the multi-view reader.
 #include <Exr/FileStreamIStream.h>
+#include "HeaderScan.h"
 #include "PixelReader.h"
 
 #include <Exr/IOexr.h>
@@ -48,6 +49,7 @@ FrameBuffer::DataType widestDataType(const std::set<Imf::PixelType>& types, Fram
 
 void IOexr::getImageInfo(const std::string& path, FBInfo& info) const
 {
+    scanExrHeaders(path);
     Imf::MultiPartInputFile file(path.c_str(), Imf::globalThreadCount(), true);
     if (file.parts() < 2) getMultiViewImageInfo(file, exrMultiView(file.header(0)), info);
     else getMultiPartImageInfo(file, info);
@@ -55,6 +57,7 @@ void IOexr::getImageInfo(const std::string& path, FBInfo& info) const
 
 void IOexr::readImages(FrameBufferVector& frameBuffers, const std::string& path, const ReadRequest& request) const
 {
+    scanExrHeaders(path);
     if (ioMethod() != StandardIO)
     {
         FileStreamIStream stream(path, ZolUtil::FileStream::Type(int(ioMethod()) - 1), ioSize(), ioMaxAsync());

@@ -152,6 +152,7 @@ void IOexr::readMultiPartChannelList(const std::string& fileName, const std::str
         getBiggerFrameBufferAndEXRPixelType(layout.entry(0)->channel, dataType, pixelType);
         if (noOneChannelPlanes && dataType != FrameBuffer::FLOAT && layout.entry(1))
             getBiggerFrameBufferAndEXRPixelType(layout.entry(1)->channel, dataType, pixelType);
+        reader.checkBufferSize(layout.size() * FrameBuffer::bytesPerChannel(dataType), fileName);
         layout.restructure(fb, width, height, dataType);
         for (size_t i = 0; i < std::min(count, layout.size()); ++i)
             if (const MultiPartChannel* e = layout.entry(i)) readNames.push_back(e->name);
@@ -164,6 +165,7 @@ void IOexr::readMultiPartChannelList(const std::string& fileName, const std::str
             getBiggerFrameBufferAndEXRPixelType(chosen[j].channel, dataType, pixelType);
             if (dataType == FrameBuffer::FLOAT) break;
         }
+        reader.checkBufferSize(count * FrameBuffer::bytesPerChannel(dataType), fileName);
         fb.restructure(width, height, 0, int(count), dataType, nullptr, nullptr, FrameBuffer::NATURAL, true, 0, 0,
                        nullptr, true);
         for (size_t j = 0; j < count; ++j)

@@ -213,6 +213,8 @@ void IOexr::readMultiViewChannelList(const std::string& fileName, const std::str
     const int width = reader.windows().width(), height = reader.windows().height();
     FrameBuffer& fb = reader.buffer();
     std::unique_ptr<ExrPlanarLayout> layout;
+    // The RGBA interface may need a row block of four halves per pixel besides the buffer.
+    reader.checkBufferSize(rgba ? 16 : std::max<size_t>(count, 4) * FrameBuffer::bytesPerChannel(dataType), fileName);
     if (rgba || !planar)
     {
         fb.restructure(width, height, 0, int(count), rgba ? FrameBuffer::HALF : dataType, nullptr, nullptr,

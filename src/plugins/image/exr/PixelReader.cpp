@@ -1,8 +1,10 @@
 #include "PixelReader.h"
+#include "HeaderScan.h"
 
 #include <OpenEXR/ImfInputPart.h>
 #include <OpenEXR/ImfStandardAttributes.h>
 #include <ZolFB/ColorSpace.h>
+#include <ZolExc/Throw.h>
 #include <ZolFB/Operations.h>
 #include <algorithm>
 #include <cstring>
@@ -177,6 +179,45 @@ void ExrPixelReader::setWrappedText(const std::string& name, const std::string& 
 void ExrPixelReader::setReadWindowAttribute()
 {
     m_working->newAttribute<std::string>("IOexr/ReadWindow", exrReadWindowName(m_windows.mode));
+}
+
+namespace {
+
+// The header scan bounds the samples of the data windows by the bytes of the
+// file. A buffer may hold them wider and more often than the file does (one
+// half channel read as four, subsampled channels at full resolution), and a
+// read window may add black around the data; far beyond that it asks for
+// memory that the file cannot justify.
+const uint64_t mostBufferPerPixelByte = 8;
+const uint64_t mostBorderedBytes = uint64_t(2) << 30;
+
+} // namespace
+
+void ExrPixelReader::checkBufferSize(size_t bytesPerPixel, const std::string& fileName) const
+{
+    uint64_t pixelBytes = 0;
+    for (int p = 0; p < m_file.parts(); ++p)
+    {
+        const Imf::Header& header = m_file.header(p);
+        const Imath::Box2i& data = header.dataWindow();
+        for (auto c = header.channels().begin(); c != header.channels().end(); ++c)
+        {
+            const uint64_t bytes = exrSampleBytes(int64_t(data.max.x) - data.min.x + 1,
+                                                  int64_t(data.max.y) - data.min.y + 1,
+                                                  c.channel().type == Imf::HALF ? 2 : 4, c.channel().xSampling,
+                                                  c.channel().ySampling);
+            pixelBytes = bytes > UINT64_MAX - pixelBytes ? UINT64_MAX : pixelBytes + bytes;
+        }
+    }
+    const uint64_t limit = std::max(pixelBytes > UINT64_MAX / mostBufferPerPixelByte
+                                        ? UINT64_MAX
+                                        : pixelBytes * mostBufferPerPixelByte,
+                                    mostBorderedBytes);
+    const int64_t width = int64_t(m_windows.read.max.x) - m_windows.read.min.x + 1;
+    const int64_t height = int64_t(m_windows.read.max.y) - m_windows.read.min.y + 1;
+    if (exrSampleBytes(width, height, bytesPerPixel) <= limit) return;
+    ZolExc::throwWith<IOException>("EXR: read window ", width, " x ", height,
+                                   " asks for more memory than the file can fill: ", fileName);
 }
 
 void ExrPixelReader::prepareBuffer()

@@ -58,6 +58,12 @@ class ExrPixelReader
     // A text attribute, wrapped at 65 columns.
     void setWrappedText(const std::string& name, const std::string& text);
     void setReadWindowAttribute();
+    // Refuses (ZolFB::IOException) a working buffer of `bytesPerPixel` bytes
+    // per pixel of the read window that the file cannot justify: more than
+    // mostBufferPerPixelByte times the bytes of the samples of all its data
+    // windows, and more than mostBorderedBytes (black around a data window
+    // that the display window or the union reaches past).
+    void checkBufferSize(size_t bytesPerPixel, const std::string& fileName) const;
     // Zero fill, uncropped window, orientation and pixel aspect of every plane.
     void prepareBuffer();
     // Reads `channel` of `part` into component `component` of `plane`, with

@@ -1,0 +1,55 @@
+#include "QelReads.h"
+
+#include <InputFile.h>
+#include <OptionBits.h>
+#include <RecordingReader.h>
+#include <SilentStreams.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+ZolFuzz::InputFile* file;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ZolFuzz::silenceStandardStreams();
+    file = new ZolFuzz::InputFile;
+    return 0;
+}
+
+namespace ZolFuzz {
+
+void readQel(const uint8_t* data, size_t size, unsigned extraMode)
+{
+    OptionBits options;
+    if (!options.split(data, size, 1)) return;
+    const unsigned source = options.take(2);
+    unsigned mode = extraMode;
+    if (options.flag()) mode |= Qel::Reader::HEADERONLY;
+    if (options.flag()) mode |= Qel::Reader::RANDOMACCESS;
+
+    RecordingReader reader(mode);
+    std::istringstream stream;
+    bool opened = false;
+    switch (source)
+    {
+    case 1:
+        stream.str(std::string(reinterpret_cast<const char*>(data), size));
+        opened = reader.open(stream, "input", mode);
+        break;
+    case 2:
+        file->assign(data, size);
+        opened = reader.open(file->path().c_str());
+        break;
+    default: opened = reader.open(data, size, "input"); break;
+    }
+    if (opened && (mode & Qel::Reader::RANDOMACCESS))
+        for (Qel::Reader::ObjectInfo& object : reader.objects())
+            if (!reader.accessObject(object)) break;
+}
+
+} // namespace ZolFuzz
