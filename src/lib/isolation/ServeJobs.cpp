@@ -40,6 +40,20 @@ void limitAddressSpace(size_t extra)
     setrlimit(RLIMIT_AS, &limit);
 }
 
+// The shared memory of `descriptor`, or none when it cannot be mapped (the
+// job then fails).
+SharedMemory mapped(int descriptor, size_t bytes)
+{
+    try
+    {
+        return SharedMemory::adopt(descriptor, bytes);
+    }
+    catch (...)
+    {
+        return SharedMemory();
+    }
+}
+
 bool reply(std::uint32_t status, std::uint64_t progress = 0)
 {
     const JobReply message{status, 0, progress};
@@ -83,14 +97,8 @@ int serveJobs(int argc, char** argv, const JobHandler& handle)
         limitAddressSpace(0);
         if (descriptor >= 0)
         {
-            memory = SharedMemory();
-            try
-            {
-                memory = SharedMemory::adopt(descriptor, size_t(request.sharedBytes));
-            }
-            catch (...)
-            {
-            }
+            memory = SharedMemory(); // unmapped before the new one is mapped
+            memory = mapped(descriptor, size_t(request.sharedBytes));
         }
         const bool done = memory.size() == request.sharedBytes && runJob(request, memory, handle);
         if (!reply(done ? jobDone : jobFailed)) return 0;

@@ -69,18 +69,18 @@ WorkerProcess::Outcome WorkerProcess::run(const void* parameters, size_t paramet
         Received received;
         while ((received = receiveMessage(m_socket, &reply, sizeof(reply), deadline)) == Received::Message &&
                reply.status == jobProgress)
-            if (progress)
+        {
+            if (!progress) continue;
+            try
             {
-                try
-                {
-                    progress(reply.progress);
-                }
-                catch (...)
-                {
-                    stop(); // the job's further messages have no reader
-                    throw;
-                }
+                progress(reply.progress);
             }
+            catch (...)
+            {
+                stop(); // the job's further messages have no reader
+                throw;
+            }
+        }
         switch (received)
         {
         case Received::Message:

@@ -23,7 +23,7 @@ struct JobRequest
     std::uint64_t outputOffset;
     std::uint64_t outputBytes;
     // Address space the worker may take on for the job, beyond what it holds
-    // when the job starts (the shared memory included).
+    // when the job starts (the shared memory included); 0: no limit of its own.
     std::uint64_t memoryBudget;
     unsigned char parameters[jobParameterBytes];
 };
