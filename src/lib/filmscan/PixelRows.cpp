@@ -54,7 +54,7 @@ template <typename Out, typename Convert>
 void splitShorts(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes,
                  FrameBuffer::DataType type, bool swap, Convert convert)
 {
-    splitToPlanes<Out>(data, fb, width, height, bytes, 6, type, [&](const unsigned char* in, Out& r, Out& g, Out& b) {
+    splitToPlanes<Out, 6>(data, fb, width, height, bytes, type, [=](const unsigned char* in, Out& r, Out& g, Out& b) {
         r = convert(loadShort(in, swap));
         g = convert(loadShort(in + 2, swap));
         b = convert(loadShort(in + 4, swap));

@@ -61,27 +61,27 @@ void rgbPlanes(FrameBuffer& fb, int width, int height, FrameBuffer::DataType typ
 void copyInterleaved(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes,
                      int channels, FrameBuffer::DataType type, bool swap, bool share, unsigned char* block);
 
-// Interleaved pixels of `pixelBytes` each split into planes "R", "G", "B" of
+// Interleaved pixels of PixelBytes each split into planes "R", "G", "B" of
 // `type` (samples of type Out), row by row: `split(in, r, g, b)` reads the
 // pixel at `in` into its three samples. Data (`bytes`, 0: no limit) that ends
 // before the image does leaves black where it does not reach.
-template <typename Out, typename Split>
+template <typename Out, size_t PixelBytes, typename Split>
 void splitToPlanes(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes,
-                   size_t pixelBytes, FrameBuffer::DataType type, Split split)
+                   FrameBuffer::DataType type, Split split)
 {
     rgbPlanes(fb, width, height, type);
     FrameBuffer* g = fb.nextPlane();
     FrameBuffer* b = g->nextPlane();
-    const size_t rowBytes = size_t(width) * pixelBytes;
+    const size_t rowBytes = size_t(width) * PixelBytes;
     clearIfShort(fb, bytes, rowBytes * size_t(height));
     const int rows = completeRows(bytes, rowBytes, height);
     for (int y = 0; y < rows; ++y)
     {
-        const unsigned char* in = data + size_t(y) * rowBytes;
+        const unsigned char* row = data + size_t(y) * rowBytes;
         Out* outR = fb.scanline<Out>(y);
         Out* outG = g->scanline<Out>(y);
         Out* outB = b->scanline<Out>(y);
-        for (int x = 0; x < width; ++x, in += pixelBytes) split(in, outR[x], outG[x], outB[x]);
+        for (int x = 0; x < width; ++x) split(row + size_t(x) * PixelBytes, outR[x], outG[x], outB[x]);
     }
 }
 

@@ -63,11 +63,13 @@ void interleaved(FrameBuffer& fb, int width, int height, int channels, FrameBuff
                    false);
 }
 
+// `convert` is a lambda rather than a function: the compiler inlines a lambda
+// into the loop, and through a captured function pointer it does not.
 template <typename Out, typename Convert>
 void readPlanes(const unsigned char* data, FrameBuffer& fb, int width, int height, size_t bytes, bool swap,
                 FrameBuffer::DataType type, Convert convert)
 {
-    splitToPlanes<Out>(data, fb, width, height, bytes, 4, type, [&](const unsigned char* in, Out& r, Out& g, Out& b) {
+    splitToPlanes<Out, 4>(data, fb, width, height, bytes, type, [=](const unsigned char* in, Out& r, Out& g, Out& b) {
         const uint32_t w = loadWord(in, swap);
         r = convert(sample(w, 0));
         g = convert(sample(w, 1));
@@ -204,13 +206,14 @@ void readRGBA16(const std::string& file, const unsigned char* data, FrameBuffer&
 void readRGB8_PLANAR(const std::string&, const unsigned char* data, FrameBuffer& fb, int width, int height,
                      size_t bytes, bool swap)
 {
-    readPlanes<uint8_t>(data, fb, width, height, bytes, swap, FrameBuffer::UCHAR, to8);
+    readPlanes<uint8_t>(data, fb, width, height, bytes, swap, FrameBuffer::UCHAR, [](unsigned v) { return to8(v); });
 }
 
 void readRGB16_PLANAR(const std::string&, const unsigned char* data, FrameBuffer& fb, int width, int height,
                       size_t bytes, bool swap)
 {
-    readPlanes<uint16_t>(data, fb, width, height, bytes, swap, FrameBuffer::USHORT, to16);
+    readPlanes<uint16_t>(data, fb, width, height, bytes, swap, FrameBuffer::USHORT,
+                         [](unsigned v) { return to16(v); });
 }
 
 void readRGB10_A2(const std::string&, const unsigned char* data, FrameBuffer& fb, int width, int height,

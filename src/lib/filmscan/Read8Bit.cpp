@@ -22,12 +22,12 @@ void readRGBA8(const std::string&, const unsigned char* data, FrameBuffer& fb, i
 void readRGB8_PLANAR(const std::string&, const unsigned char* data, FrameBuffer& fb, int width, int height,
                      size_t bytes, bool)
 {
-    splitToPlanes<unsigned char>(data, fb, width, height, bytes, 3, FrameBuffer::UCHAR,
-                                 [](const unsigned char* in, unsigned char& r, unsigned char& g, unsigned char& b) {
-                                     r = in[0];
-                                     g = in[1];
-                                     b = in[2];
-                                 });
+    splitToPlanes<unsigned char, 3>(data, fb, width, height, bytes, FrameBuffer::UCHAR,
+                                    [](const unsigned char* in, unsigned char& r, unsigned char& g, unsigned char& b) {
+                                        r = in[0];
+                                        g = in[1];
+                                        b = in[2];
+                                    });
 }
 
 void planarConfig(FrameBuffer& fb, int width, int height, FrameBuffer::DataType type)
