@@ -8,8 +8,8 @@
 #include <OpenEXR/ImfOutputFile.h>
 #include <OpenEXR/ImfThreading.h>
 #include <OpenImageIO/imageio.h>
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/FrameBufferIO.h>
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfOutputFile.h>
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/FrameBufferIO.h>
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Playing 1080p movies through the FFmpeg movie plug-in frame by frame,
 // against the ffmpeg tool decoding the same file with the same decoder thread
 // count (timed in the same run), random seeks, and the memory of a long play.
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/TempDir.h>
 #include <ZolMovie/MovieIO.h>
 #include <ZolMovie/MovieReader.h>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,10 @@
 // Names and messages the plug-ins spell wrongly on purpose: hosts and stored
 // files use these spellings, so a correction would break them.
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/AttributeText.h>
 #include <ZolTest/CapturedOutput.h>
+#include <ZolTest/PluginLoader.h>
 #include <ZolTest/ScopedEnv.h>
+#include <ZolTest/TempDir.h>
 
 #include <ZolFB/FrameBufferIO.h>
 #include <ZolMovie/MovieIO.h>
@@ -40,8 +41,7 @@ bool isDPXAttribute(const std::string& name)
     io->writeImage(image, dir.file("rate.dpx"), request);
     ZolFB::FBInfo info;
     io->getImageInfo(dir.file("rate.dpx"), info);
-    const ZolFB::FBAttribute* rate = info.proxy.findAttribute(name);
-    return rate && rate->valueAsString() == "50";
+    return ZolTest::attributeText(info.proxy, name) == "50";
 }
 
 // True when `text` describes one of the DPX writer's parameters.

@@ -1,4 +1,4 @@
-#include "FileSizeLimit.h"
+#include "ZolTest/FileSizeLimit.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "PluginLoader.h"
+#include "ZolTest/PluginLoader.h"
 
 #include <dlfcn.h>
 #include <stdexcept>

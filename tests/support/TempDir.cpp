@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "ZolTest/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Crop, data-type conversion, flips, plane merging, channel maps and splits.
 #include <ZolFB/Operations.h>
+#include <ZolTest/OwnedFrameBuffers.h>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -196,9 +197,9 @@ TEST(Operations, ChannelMapAndSplit)
     EXPECT_THROW(channelMap(fb.get(), {"R", "Q"}), ZolFB::Exception);
     EXPECT_THROW(channelMap(fb.get(), {}), ZolFB::Exception);
 
-    std::vector<FB*> parts = split(fb.get());
+    std::vector<FB*> raw = split(fb.get());
+    const ZolTest::OwnedFrameBuffers parts = ZolTest::own(raw);
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_EQ(parts[3]->channelNames(), FB::StringVector{"A"});
     EXPECT_EQ(parts[3]->pixels()[1], 301 % 256);
-    for (FB* part : parts) delete part;
 }

@@ -1,6 +1,8 @@
 // Plug-in base classes and the image-I/O registry.
 #include <ZolFB/GenericIO.h>
 #include <ZolFB/StreamingFrameBufferIO.h>
+#include <ZolTest/OwnedFrameBuffers.h>
+#include <ZolTest/ScopedEnv.h>
 #include <gtest/gtest.h>
 
 using namespace ZolFB;
@@ -39,9 +41,9 @@ TEST(FrameBufferIO, BaseOperationsForwardToTheirPartners)
     SingleReader reader("IOsingle", "m1");
     FrameBufferIO::FrameBufferVector fbs;
     reader.readImages(fbs, "a.png", FrameBufferIO::ReadRequest());
-    ASSERT_EQ(fbs.size(), 1u);
-    EXPECT_EQ(fbs[0]->identifier(), "a.png");
-    delete fbs[0];
+    const ZolTest::OwnedFrameBuffers read = ZolTest::own(fbs);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]->identifier(), "a.png");
 
     MultiWriter writer;
     FB fb(1, 1, 3, FB::UCHAR);
@@ -130,8 +132,9 @@ TEST(GenericIO, LoadsPluginLibrariesFromADirectory)
     EXPECT_EQ(GenericIO::findByExtension("fake", FrameBufferIO::ImageWrite), nullptr);
     GenericIO::unloadAll();
 
-    setenv("ZOL_PLUGIN_PATH", FAKE_PLUGIN_DIR, 1);
-    EXPECT_EQ(GenericIO::loadPlugins(), 1);
-    unsetenv("ZOL_PLUGIN_PATH");
+    {
+        const ZolTest::ScopedEnv path("ZOL_PLUGIN_PATH", FAKE_PLUGIN_DIR);
+        EXPECT_EQ(GenericIO::loadPlugins(), 1);
+    }
     GenericIO::unloadAll();
 }

@@ -1,5 +1,7 @@
 #include <ZolUtil/EnvVar.h>
 
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/ScopedEnv.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
@@ -15,16 +17,12 @@ template <typename T>
 T readAs(const char* text, const T& defaultValue, std::string* warning = nullptr)
 {
     const char* name = "ZOLUTIL_TEST_VARIABLE";
-    if (text)
-        ::setenv(name, text, 1);
-    else
-        ::unsetenv(name);
-    testing::internal::CaptureStderr();
+    const ZolTest::ScopedEnv environment(name, text);
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     const RegEnvVar<T> variable(name, defaultValue);
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = errors.text();
     if (warning) *warning = printed;
     EXPECT_EQ(variable.isSet(), text != nullptr);
-    ::unsetenv(name);
     return variable.value();
 }
 
@@ -71,9 +69,8 @@ TEST(EnvVar, RegistryListsVariablesUntilTheyGo)
     EXPECT_EQ(registry, EnvVarRegistryImp::getInstance());
     const std::size_t before = registry->variables().size();
     {
-        ::setenv("ZOLUTIL_TEST_PROFILE", "studio", 1);
+        const ZolTest::ScopedEnv environment("ZOLUTIL_TEST_PROFILE", "studio");
         const RegEnvVar<std::string> profile("ZOLUTIL_TEST_PROFILE", "");
-        ::unsetenv("ZOLUTIL_TEST_PROFILE");
         RegEnvVar<bool> skipped("ZOLUTIL_TEST_SKIPPED", false);
         registry->add(const_cast<RegEnvVar<std::string>*>(&profile));
         registry->add(skipped);

@@ -1,7 +1,7 @@
 #include <ZolUtil/FileStream.h>
 
-#include <MessageOf.h>
-#include <TempDir.h>
+#include <ZolTest/MessageOf.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 #include <cstdint>

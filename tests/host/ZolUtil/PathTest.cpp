@@ -1,6 +1,6 @@
 #include <ZolUtil/Path.h>
 
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 #include <fstream>

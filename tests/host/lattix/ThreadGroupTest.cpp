@@ -1,5 +1,6 @@
 #include <lattix/thread_group.h>
 
+#include <ZolTest/CapturedOutput.h>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -94,11 +95,11 @@ TEST(ThreadGroup, ThrowingFunctionLeavesTheWorkerRunning)
     Record record;
     Job job{&record, 2};
     thread_group group(1, 1);
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     group.dispatch([](void*) { throw std::runtime_error("boom"); }, nullptr);
     group.dispatch(recordJob, &job);
     EXPECT_TRUE(group.control_wait(true, 0.0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "ERROR: thread_group: dispatched function failed: boom\n");
     EXPECT_EQ(record.order, std::vector<int>{2});
 }

@@ -1,5 +1,5 @@
-#include "PluginLoader.h"
-#include "TempDir.h"
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/TempDir.h>
 
 #include <ZolFB/FrameBufferIO.h>
 
@@ -43,7 +43,6 @@ TEST(SamplePlugin, LoadsThroughDlopenRegistersItsTypeAndIsDestroyed)
     EXPECT_EQ(io->identifier(), "IOsample");
     ASSERT_NE(io->findType("ZSI", ZolFB::FrameBufferIO::ImageWrite), nullptr);
     EXPECT_EQ(io->findType("zsi", 0x100), nullptr);
-    loader.destroy(nullptr);
 }
 
 TEST(Zolhost, InfoPrintsTheDescriptionAndAttributes)

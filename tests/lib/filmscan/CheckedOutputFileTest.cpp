@@ -1,8 +1,8 @@
 // Output files that reach the disk whole or not at all.
 #include <FilmScan/CheckedOutputFile.h>
 
-#include <FileSizeLimit.h>
-#include <TempDir.h>
+#include <ZolTest/FileSizeLimit.h>
+#include <ZolTest/TempDir.h>
 #include <gtest/gtest.h>
 
 #include <vector>

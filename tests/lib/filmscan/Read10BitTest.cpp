@@ -1,6 +1,7 @@
 // The 10-bit packed-pixel readers on small word fixtures.
 #include <FilmScan/Read10Bit.h>
 
+#include <ZolTest/CapturedOutput.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -157,10 +158,10 @@ TEST(Read10Bit, PackedRGBALayoutsFollowTheByteCount)
         EXPECT_EQ(Read10Bit::rgbaLayout(width, height, c.bytes), c.layout);
         EXPECT_EQ(Read10Bit::rgbaLayoutBytes(c.layout, width, height), c.bytes);
 
-        testing::internal::CaptureStdout();
+        ZolTest::CapturedOutput output;
         FrameBuffer fb;
         Read10Bit::readRGBA16("scan.dpx", data.data(), fb, width, height, c.bytes, true, false);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = output.text();
         EXPECT_EQ(out.empty(), c.layout == Read10Bit::RGBALayout::Standard) << out;
         if (c.layout != Read10Bit::RGBALayout::Standard)
         {

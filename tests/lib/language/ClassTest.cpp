@@ -1,7 +1,7 @@
 // Classes: layouts, several bases, instances and their casts, freezing,
 // printing; interfaces and their function numbers.
 #include "LanguageFixture.h"
-#include "MessageOf.h"
+#include <ZolTest/MessageOf.h>
 
 #include "core/Class.h"
 #include "core/ClassInstance.h"

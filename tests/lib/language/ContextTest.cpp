@@ -2,8 +2,8 @@
 // evaluation and records of where symbols were declared.
 #include "LanguageFixture.h"
 
-#include "MessageOf.h"
-#include "TempDir.h"
+#include <ZolTest/MessageOf.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 

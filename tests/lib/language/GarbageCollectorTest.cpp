@@ -4,6 +4,7 @@
 #include "exec/AllocationPolicy.h"
 #include "exec/GarbageCollector.h"
 
+#include <ZolTest/CapturedOutput.h>
 #include <gtest/gtest.h>
 
 using namespace QzTest;
@@ -94,9 +95,9 @@ TEST_F(GarbageCollectorTest, StatisticsPolicyCountsBySize)
     GarbageCollector::allocate(24);
     GarbageCollector::allocateAtomic(40);
     GarbageCollector::allocateStubborn(24);
-    testing::internal::CaptureStdout();
+    ZolTest::CapturedOutput output;
     GarbageCollector::popAPI();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "---memstats---\n24 -> 2\n40 -> 1\ntotal = 88\n");
+    EXPECT_EQ(output.text(), "---memstats---\n24 -> 2\n40 -> 1\ntotal = 88\n");
 }
 
 TEST_F(GarbageCollectorTest, DisableCountsCalls)
@@ -153,22 +154,26 @@ TEST_F(GarbageCollectorTest, PoppedPoolsKeepReachableBlocks)
 
 TEST_F(GarbageCollectorTest, PoolFreeGivesABlockBackOnce)
 {
-    GarbageCollector::pushAutoreleaseAPI();
+    auto* pool = static_cast<GCPoolAPI*>(GarbageCollector::pushAutoreleaseAPI());
     void* block = GarbageCollector::allocate(32);
+    EXPECT_EQ(pool->blockCount(), 1u);
     GarbageCollector::free(block);
     GarbageCollector::popAPI();
+    // A block given back twice would be handed out twice: the next two blocks of its size would be one.
+    void* first = GarbageCollector::allocate(32);
+    void* second = GarbageCollector::allocate(32);
+    ASSERT_NE(first, second);
     GarbageCollector::collect();
-    SUCCEED();
 }
 
 TEST_F(GarbageCollectorTest, DebugFinalizerReports)
 {
-    testing::internal::CaptureStdout();
+    ZolTest::CapturedOutput output;
     int object = 0;
     GarbageCollector::debugFinalizer(&object, const_cast<char*>("node"));
     std::ostringstream expected;
     expected << "DEBUG: finalizer " << static_cast<void*>(&object) << ", name = node\n";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected.str());
+    EXPECT_EQ(output.text(), expected.str());
 }
 
 } // namespace

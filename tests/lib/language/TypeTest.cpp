@@ -3,6 +3,7 @@
 
 #include "core/TypePattern.h"
 
+#include <ZolTest/CapturedOutput.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -111,17 +112,17 @@ TEST_F(TypeTest, RepeatingPatternsRescoreEarlierParameters)
     auto* a = new ObjectType(context, "A");
     auto* b = new ObjectType(context, "B");
     auto* pairs = new TwoRepeatedArg(context, "??+");
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_EQ(scoring({a, b, pairs}, 5), (std::vector<std::string>{"A", "B", "A", "B", "A"}));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.text(), "");
 
     auto* varargs = new VarArg(context, "?varargs");
     EXPECT_EQ(scoring({a, varargs}, 4), (std::vector<std::string>{"A"}));
 
     int argIndex = 1, paramIndex = 1;
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors2(ZolTest::CapturedOutput::StandardError);
     pairs->argumentAdjust(argIndex, paramIndex);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors2.text(),
               "TwoRepeatedArg::argumentAdjust(): requires two preceding arguments.\n");
 }
 
@@ -155,11 +156,11 @@ TEST_F(TypeTest, PrintingFallbacksAndPatterns)
 TEST_F(TypeTest, DeleteObjectOnlyReports)
 {
     Object* object = context->objectType->newObject();
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     object->typeDelete();
     std::ostringstream expected;
     expected << "Type::deleteObject -- " << static_cast<void*>(object) << " object\n";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected.str());
+    EXPECT_EQ(errors.text(), expected.str());
     EXPECT_EQ(object->type, context->objectType);
 }
 

@@ -1,4 +1,5 @@
 #include <ZolPlugin/Options.h>
+#include <ZolTest/ScopedEnv.h>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -19,10 +20,7 @@ struct Parsed
 Parsed parse(const char* value)
 {
     Parsed p;
-    if (value)
-        setenv("ZOLTEST_ARGS", value, 1);
-    else
-        unsetenv("ZOLTEST_ARGS");
+    const ZolTest::ScopedEnv variable("ZOLTEST_ARGS", value);
     po::options_description options("");
     options.add_options()("first", po::value<int>(&p.first)->default_value(p.first), "First")(
         "second", po::value<int>(&p.second)->default_value(p.second), "Second");

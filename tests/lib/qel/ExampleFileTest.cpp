@@ -4,7 +4,7 @@
 #include "RecordingReader.h"
 
 #include <Qel/Writer.h>
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 

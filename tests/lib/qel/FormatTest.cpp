@@ -4,7 +4,7 @@
 
 #include <Imath/half.h>
 #include <Qel/Format.h>
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 

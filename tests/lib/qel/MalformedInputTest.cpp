@@ -4,7 +4,8 @@
 #include "FileBytes.h"
 #include "RecordingReader.h"
 
-#include <TempDir.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,9 @@ struct Outcome
 Outcome openQuietly(Reader& reader, const std::function<bool()>& open)
 {
     const auto start = std::chrono::steady_clock::now();
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     const bool ok = open();
-    testing::internal::GetCapturedStderr();
+    errors.text();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return {ok, reader.why(), elapsed.count()};
 }
@@ -66,14 +67,14 @@ TEST(MalformedInput, EveryTruncationFailsFromEverySource)
         EXPECT_FALSE(reader.why().empty());
     }
     RecordingReader reader;
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(whole.data(), whole.size() - 3, "short"));
-    testing::internal::GetCapturedStderr();
+    errors.text();
     EXPECT_EQ(reader.why(), "in memory read fail - too many bytes requested");
     // The compressed copy of the same cut fails in zlib's read.
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors2(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open((path + ".gz").c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Qel::Reader: Failed to read qel file: unexpected end of file\n");
+    EXPECT_EQ(errors2.text(), "ERROR: Qel::Reader: Failed to read qel file: unexpected end of file\n");
     EXPECT_EQ(reader.why(), "gzread fail");
 }
 

@@ -6,7 +6,8 @@
 
 #include <Imath/half.h>
 #include <Qel/Writer.h>
-#include <TempDir.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -137,9 +138,9 @@ TEST(Reader, TransposedComponentFailsUnlessHeaderOnly)
     f.words({3, 1, 0, 0, 0, 0, 0, 0});
     f.value<std::int32_t>(1);
     RecordingReader reader;
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(f.bytes.data(), f.bytes.size(), "t"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Transposed data for 'o.c' is currently unsupported.\n");
+    EXPECT_EQ(errors.text(), "ERROR: Transposed data for 'o.c' is currently unsupported.\n");
     EXPECT_FALSE(reader.why().empty());
 
     RecordingReader headerOnly(Reader::HEADERONLY);
@@ -158,17 +159,17 @@ TEST(Reader, PathFailures)
     FileBytes v5;
     v5.words({671, 0, 0, 5, 0});
     v5.save(dir.file("v5.qel"));
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(dir.file("v5.qel").c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "ERROR: Qel::Reader: qel file version == 5, which is not readable by this version (v4)\n");
     EXPECT_EQ(reader.why(), "version mismatch");
 
     std::ofstream(dir.file("text.qel")) << "QELa\no { c { int p = 1 } }\n";
     ASSERT_EQ(ZolTest::run("gzip -k " + dir.file("text.qel")), 0);
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors2(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(dir.file("text.qel.gz").c_str()));
-    testing::internal::GetCapturedStderr();
+    errors2.text();
     EXPECT_EQ(reader.why(), "failed to parse text QEL");
     EXPECT_TRUE(reader.open(dir.file("text.qel").c_str())) << reader.why();
 }
@@ -203,9 +204,9 @@ TEST(Reader, OpeningAgainStartsClean)
     FileBytes bad;
     bad.words({672, 0, 0, 4, 0});
     std::istringstream badStream(bad.bytes);
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(badStream, "bad"));
-    testing::internal::GetCapturedStderr();
+    errors.text();
     EXPECT_TRUE(reader.objects().empty());
     ASSERT_TRUE(reader.open(f.bytes.data(), f.bytes.size(), "after failure"));
     EXPECT_TRUE(reader.why().empty());

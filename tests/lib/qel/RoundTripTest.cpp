@@ -5,7 +5,8 @@
 #include "RecordingReader.h"
 
 #include <Qel/Writer.h>
-#include <TempDir.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 
@@ -84,9 +85,9 @@ TEST(RoundTrip, EveryFormReadsBackEqual)
             EXPECT_FALSE(writer.failed());
         }
         RecordingReader reader;
-        testing::internal::CaptureStderr();
+        ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
         const bool ok = reader.open(path.c_str());
-        const std::string messages = testing::internal::GetCapturedStderr();
+        const std::string messages = errors.text();
         ASSERT_TRUE(ok) << reader.why() << messages;
         EXPECT_TRUE(reader.warnings.empty());
         expectModel(reader, properties, form.type == Writer::TEXTQEL);

@@ -3,6 +3,7 @@
 #include "RecordingReader.h"
 
 #include <Imath/half.h>
+#include <ZolTest/CapturedOutput.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -29,9 +30,9 @@ template <typename T> std::string bytes(std::initializer_list<T> values)
 bool parse(RecordingReader& reader, const std::string& text)
 {
     std::istringstream in(text.compare(0, 4, "QELa") == 0 ? text : "QELa\no { c {\n" + text + "\n} }\n");
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     const bool ok = reader.open(in, "t.qel");
-    testing::internal::GetCapturedStderr();
+    errors.text();
     return ok;
 }
 
@@ -114,9 +115,9 @@ TEST(TextForm, MessagesNameTheLineAndCharacter)
 {
     std::istringstream in("QELa\no { c {\n  int n = x\n} }");
     Reader reader;
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(in, "where.qel"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "ERROR: parsing QEL file \"where.qel\" at line 3, char 11 : expected a numeric value, found string "
               "\"x\"\n");
 }
@@ -138,9 +139,9 @@ TEST(TextForm, AFailingStreamEndsTheParseNotTheProcess)
     } broken;
     std::istream in(&broken);
     RecordingReader reader(Reader::TEXTONLY);
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(in, "broken"));
-    testing::internal::GetCapturedStderr();
+    errors.text();
     EXPECT_EQ(reader.why(), "failed to parse text QEL");
     ASSERT_EQ(reader.errors.size(), 1u);
     EXPECT_EQ(reader.errors[0], "input in flex scanner failed");
@@ -155,9 +156,9 @@ TEST(TextForm, DeepNestingExhaustsTheParserStackCleanly)
     text += "# " + std::string(4 << 20, 'x') + "\n";
     RecordingReader reader;
     std::istringstream in(text);
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_FALSE(reader.open(in, "deep"));
-    testing::internal::GetCapturedStderr();
+    errors.text();
     ASSERT_FALSE(reader.errors.empty());
     EXPECT_EQ(reader.errors.back(), "memory exhausted");
 }

@@ -3,6 +3,7 @@
 #include <Qel/Writer.h>
 #include <TempDir.h>
 
+#include <ZolTest/CapturedOutput.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -166,15 +167,15 @@ TEST(Writer, FailedDataCheckSkipsOnlyThatProperty)
     writer.beginData();
     const size_t head = out.str().size();
     const unsigned char a = 1, b = 2;
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     writer.propertyDataRaw(&a, "wrong");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "ERROR: Qel::Writer: propertyData expected 'a' but got data for 'wrong' instead.\n");
     EXPECT_TRUE(writer.failed());
     writer.propertyDataRaw(&b, "b", 1);
     EXPECT_EQ(out.str().substr(head), "\x02");
 
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors2(ZolTest::CapturedOutput::StandardError);
     Writer sized(out);
     sized.beginObject("o", "x", 1);
     sized.beginComponent("c", 0);
@@ -184,7 +185,7 @@ TEST(Writer, FailedDataCheckSkipsOnlyThatProperty)
     sized.endObject();
     sized.propertyDataRaw(&a, "a", 5);
     sized.propertyDataRaw(&a, "b", 2, {3, 2, 0, 0});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors2.text(),
               "ERROR: Qel::Writer: propertyData expected data of size 2 but got data of size 5 instead while "
               "writing property 'a'\n"
               "ERROR: Qel::Writer: propertyData expected data of dimension 3x0x0x0 but got data of dimension "
@@ -246,9 +247,9 @@ TEST(Writer, CloseWithoutEndDataWarnsAndFinishesTheText)
         declareExample(writer);
         const std::int32_t size[2] = {1, 2};
         writer.propertyDataRaw(size);
-        testing::internal::CaptureStdout();
+        ZolTest::CapturedOutput output;
         writer.close();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        EXPECT_EQ(output.text(),
                   "WARNING: Qel::Writer::close() -- you forgot to call endData()\n");
     }
     EXPECT_EQ(text.str().substr(text.str().size() - 8), "    }\n}\n");

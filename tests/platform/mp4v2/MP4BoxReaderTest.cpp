@@ -2,7 +2,7 @@
 // and the properties of their atoms, and files whose boxes lie about their sizes.
 #include "MP4BoxBytes.h"
 
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 #include <gtest/gtest.h>
 #include <mp4v2/mp4v2.h>
 

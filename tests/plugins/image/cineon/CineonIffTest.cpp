@@ -2,7 +2,8 @@
 #include <ZolImg/CineonIff.h>
 #include <ZolImg/IffExc.h>
 
-#include <TempDir.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/TempDir.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,9 +88,9 @@ TEST(CineonIff, ReadsWhatItWrote)
 TEST(CineonIff, BadFilesThrow)
 {
     std::istringstream little(std::string("\xD7\x5F\x2A\x80", 4) + std::string(2044, '\0'));
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_THROW(CineonIff::read(little, 0, 0, 0, false), ZolImg::IffExc);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "Bad magic number. was supposed to be: 2150260695\nInstead got: 3613338240\n");
 
     Pixel white(1.0f, 1.0f, 1.0f, 1.0f);

@@ -2,10 +2,12 @@
 // and writing, with files made by our writer and checked by oiiotool.
 #include <ZolImg/CineonIff.h>
 
-#include <FileSizeLimit.h>
-#include <MessageOf.h>
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/AttributeText.h>
+#include <ZolTest/FileSizeLimit.h>
+#include <ZolTest/MessageOf.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/ScopedEnv.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/FrameBufferIO.h>
 
@@ -20,7 +22,9 @@
 using namespace ZolFB;
 using ZolImg::CineonIff;
 using Pixel = ZolMath::Vec4<float>;
+using ZolTest::attributeText;
 using ZolTest::messageOf;
+using ZolTest::noAttribute;
 
 namespace {
 
@@ -30,17 +34,10 @@ struct Cineon
     std::unique_ptr<ZolTest::PluginLoader> loader;
     FrameBufferIO* io = nullptr;
 
-    explicit Cineon(const char* args = nullptr, std::string* printed = nullptr)
+    explicit Cineon(const char* args = nullptr)
     {
-        if (args)
-            setenv("IOCIN_ARGS", args, 1);
-        else
-            unsetenv("IOCIN_ARGS");
-        testing::internal::CaptureStdout();
+        const ZolTest::ScopedEnv options("IOCIN_ARGS", args);
         loader = std::make_unique<ZolTest::PluginLoader>("fmt_cineon");
-        const std::string out = testing::internal::GetCapturedStdout();
-        if (printed) *printed = out;
-        unsetenv("IOCIN_ARGS");
         io = loader->object<FrameBufferIO>();
     }
 
@@ -72,36 +69,11 @@ struct Cineon
     }
 };
 
-std::string text(const FrameBuffer& fb, const std::string& name)
-{
-    const FBAttribute* a = fb.findAttribute(name);
-    return a ? a->valueAsString() : "<none>";
-}
-
 } // namespace
 
-TEST(CineonPlugin, OptionsAndRegistration)
+// Its options are tested with DPX's, in the film-scan library's tests.
+TEST(CineonPlugin, AttributesAndRegistration)
 {
-    struct Case
-    {
-        const char* args;
-        const char* format;
-        bool errorPrinted;
-    };
-    for (const Case& c : {Case{nullptr, "RGBA8", false}, Case{"--format RGB16_PLANAR", "RGB16_PLANAR", false},
-                          Case{"--format rgb8", "RGB8", false}, Case{"--format RGB10", "RGB10_A2", false},
-                          Case{"--format RGB16 --useChromaticities=yes", "RGBA8", true}})
-    {
-        std::string printed;
-        Cineon cin(c.args, &printed);
-        EXPECT_EQ(cin.io->getStringAttribute("format"), c.format);
-        EXPECT_EQ(!printed.empty(), c.errorPrinted) << printed;
-        if (c.errorPrinted)
-        {
-            EXPECT_EQ(printed.rfind("ERROR: IOCIN_ARGS: ", 0), 0u);
-            EXPECT_NE(printed.find("ERROR: IOCIN_ARGS = \"--format RGB16 --useChromaticities=yes\"\n"), std::string::npos);
-        }
-    }
     Cineon cin("--format RGB10");
     cin.io->setStringAttribute("format", "RGB10");
     EXPECT_EQ(cin.io->getStringAttribute("format"), "RGB10_A2");
@@ -114,7 +86,6 @@ TEST(CineonPlugin, OptionsAndRegistration)
     ASSERT_EQ(cin.io->fileTypes().size(), 2u);
     EXPECT_EQ(cin.io->fileTypes()[1].extension, "cineon");
     EXPECT_EQ(cin.io->fileTypes()[0].capabilities, 65548u);
-    cin.loader->destroy(nullptr);
 }
 
 TEST(CineonPlugin, DescriptionFollowsTheStorageFormat)
@@ -142,7 +113,7 @@ TEST(CineonPlugin, ReadsTheCodeValues)
     ASSERT_EQ(fb->numPlanes(), 3);
     EXPECT_EQ(fb->nextPlane()->scanline<uint16_t>(1)[3], 65535);
     EXPECT_FALSE(fb->hasAttribute("PartialImage"));
-    EXPECT_EQ(text(*fb, "ChannelsInFile"), "3");
+    EXPECT_EQ(attributeText(*fb, "ChannelsInFile"), "3");
 
     Cineon rgba("--format RGBA8");
     const auto fb8 = rgba.read(rgba.file(1, 1, 0.5f));
@@ -189,12 +160,12 @@ TEST(CineonPlugin, OrientationCodes)
         const char* name;
     };
     for (const Case& c : {Case{1, FrameBuffer::NATURAL, "Bottom Left"}, Case{6, FrameBuffer::TOPRIGHT, "Rotated Top Right"},
-                          Case{8, FrameBuffer::TOPLEFT, "<none>"}})
+                          Case{8, FrameBuffer::TOPLEFT, noAttribute}})
     {
         const auto fb = cin.read(cin.file(2, 2, 1.0f, {{192, c.code}}));
         for (const FrameBuffer* plane = fb.get(); plane; plane = plane->nextPlane())
             EXPECT_EQ(plane->orientation(), c.orientation) << int(c.code);
-        EXPECT_EQ(text(*fb, "CIN/Orientation"), c.name);
+        EXPECT_EQ(attributeText(*fb, "CIN/Orientation"), c.name);
     }
 }
 
@@ -207,16 +178,16 @@ TEST(CineonPlugin, HeaderAttributes)
     const FrameBuffer& p = info.proxy;
     EXPECT_EQ(p.transferFunction(), ColorSpace::CineonLog());
     EXPECT_EQ(p.primaryColorSpace(), ColorSpace::Rec709());
-    EXPECT_EQ(text(p, "CIN/Chromaticities/white"), "(0, 0)");
-    EXPECT_EQ(text(p, "CIN-Origin/Gamma"), "1");
-    EXPECT_EQ(text(p, "CIN-Origin/Pitch"), "(0, 0)");
-    EXPECT_EQ(text(p, "CIN-Origin/Device"), "Plimb Software FB ");
-    EXPECT_EQ(text(p, "CIN-Origin/filename"), path);
-    EXPECT_EQ(text(p, "CIN-Film/Prefix"), "0");
-    EXPECT_EQ(text(p, "CIN-Film/ManufacturerID"), "0");
-    EXPECT_EQ(text(p, "CIN-Film/Field7"), "<none>");
-    EXPECT_EQ(text(p, "CIN/Version"), "V4.5");
-    EXPECT_EQ(text(p, "CIN/Orientation"), "Top Left");
+    EXPECT_EQ(attributeText(p, "CIN/Chromaticities/white"), "(0, 0)");
+    EXPECT_EQ(attributeText(p, "CIN-Origin/Gamma"), "1");
+    EXPECT_EQ(attributeText(p, "CIN-Origin/Pitch"), "(0, 0)");
+    EXPECT_EQ(attributeText(p, "CIN-Origin/Device"), "Plimb Software FB ");
+    EXPECT_EQ(attributeText(p, "CIN-Origin/filename"), path);
+    EXPECT_EQ(attributeText(p, "CIN-Film/Prefix"), "0");
+    EXPECT_EQ(attributeText(p, "CIN-Film/ManufacturerID"), "0");
+    EXPECT_EQ(attributeText(p, "CIN-Film/Field7"), noAttribute);
+    EXPECT_EQ(attributeText(p, "CIN/Version"), "V4.5");
+    EXPECT_EQ(attributeText(p, "CIN/Orientation"), "Top Left");
 
     // Film bytes and data sign of 255 give nothing; chromaticities can become primaries.
     Cineon primaries("--useChromaticities 1");

@@ -3,8 +3,10 @@
 
 #include "DPXFixture.h"
 
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/OwnedFrameBuffers.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/ScopedEnv.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/FrameBufferIO.h>
 
 #include <cstdlib>
@@ -20,34 +22,16 @@ struct DPXPluginHarness
 
     explicit DPXPluginHarness(const char* args = nullptr)
     {
-        if (args)
-            setenv("IODPX_ARGS", args, 1);
-        else
-            unsetenv("IODPX_ARGS");
+        const ZolTest::ScopedEnv options("IODPX_ARGS", args);
         loader = std::make_unique<ZolTest::PluginLoader>("fmt_dpx");
-        unsetenv("IODPX_ARGS");
         io = loader->object<ZolFB::FrameBufferIO>();
     }
 
-    using Buffers = std::vector<std::unique_ptr<ZolFB::FrameBuffer>>;
-
-    Buffers read(const std::string& path, const ZolFB::FrameBufferIO::StringVector& views = {}) const
+    ZolTest::OwnedFrameBuffers read(const std::string& path, const ZolFB::FrameBufferIO::StringVector& views = {}) const
     {
-        ZolFB::FrameBufferIO::FrameBufferVector raw;
         ZolFB::FrameBufferIO::ReadRequest request;
         request.views = views;
-        Buffers owned;
-        try
-        {
-            io->readImages(raw, path, request);
-        }
-        catch (...)
-        {
-            for (ZolFB::FrameBuffer* fb : raw) delete fb;
-            throw;
-        }
-        for (ZolFB::FrameBuffer* fb : raw) owned.emplace_back(fb);
-        return owned;
+        return ZolTest::readImages(*io, path, request);
     }
 
     std::string write(const DPXFixture& fixture, const std::string& name = "f.dpx") const
@@ -57,7 +41,7 @@ struct DPXPluginHarness
         return path;
     }
 
-    Buffers read(const DPXFixture& fixture, const ZolFB::FrameBufferIO::StringVector& views = {}) const
+    ZolTest::OwnedFrameBuffers read(const DPXFixture& fixture, const ZolFB::FrameBufferIO::StringVector& views = {}) const
     {
         return read(write(fixture), views);
     }
@@ -69,12 +53,5 @@ struct DPXPluginHarness
         return info;
     }
 };
-
-// The text attribute `name` of `fb`, or "<none>".
-inline std::string textAttribute(const ZolFB::FrameBuffer& fb, const std::string& name)
-{
-    const ZolFB::FBAttribute* a = fb.findAttribute(name);
-    return a ? a->valueAsString() : "<none>";
-}
 
 #endif

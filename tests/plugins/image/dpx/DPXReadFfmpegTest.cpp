@@ -2,12 +2,15 @@
 // same files, after the reader's conversions.
 #include "DPXPluginHarness.h"
 
+#include <ZolTest/AttributeText.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
 using namespace ZolFB;
+using ZolTest::attributeText;
 
 namespace {
 
@@ -65,8 +68,8 @@ TEST(DPXReadFfmpeg, EightBitRGBAndRGBA)
             for (int c = 0; c < 3; ++c, plane = plane->nextPlane())
                 ASSERT_EQ(plane->scanline<uint8_t>(y)[x], rgb[size_t(y * width + x) * 3 + c]) << x << "," << y;
         }
-    EXPECT_EQ(textAttribute(*buffers[0], "DPX/Creator").rfind("Lavc", 0), 0u);
-    EXPECT_EQ(textAttribute(*buffers[0], "DPX-0/Descriptor"), "RGB");
+    EXPECT_EQ(attributeText(*buffers[0], "DPX/Creator").rfind("Lavc", 0), 0u);
+    EXPECT_EQ(attributeText(*buffers[0], "DPX-0/Descriptor"), "RGB");
 
     const auto rgba = makeFixture(dpx, "rgba", "rgba", path);
     buffers = dpx.read(path);
@@ -119,7 +122,7 @@ TEST(DPXReadFfmpeg, TenAndTwelveBitInBothByteOrders)
         ASSERT_EQ(buffers.size(), 1u);
         ASSERT_EQ(buffers[0]->numPlanes(), 3);
         EXPECT_FALSE(buffers[0]->hasAttribute("PartialImage"));
-        EXPECT_EQ(textAttribute(*buffers[0], "DPX/BitSize"), std::to_string(c.bits));
+        EXPECT_EQ(attributeText(*buffers[0], "DPX/BitSize"), std::to_string(c.bits));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {

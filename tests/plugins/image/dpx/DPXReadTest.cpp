@@ -2,7 +2,9 @@
 // image elements as views, and the header's attributes.
 #include "DPXPluginHarness.h"
 
-#include <MessageOf.h>
+#include <ZolTest/AttributeText.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/MessageOf.h>
 
 #include <ZolFB/ColorSpace.h>
 #include <ZolImg/CineonIff.h>
@@ -12,6 +14,8 @@
 #include <fstream>
 
 using namespace ZolFB;
+using ZolTest::attributeText;
+using ZolTest::noAttribute;
 using ZolTest::messageOf;
 
 namespace {
@@ -39,7 +43,7 @@ TEST(DPXRead, BothByteOrdersGiveTheSamePixels)
         EXPECT_EQ(fb.numChannels(), 3);
         EXPECT_EQ((std::vector<uint16_t>(fb.pixels<uint16_t>(), fb.pixels<uint16_t>() + 6)),
                   (std::vector<uint16_t>{65535, 32799, 0, 64, 128, 192}));
-        EXPECT_EQ(textAttribute(fb, "IOdpx/Other").rfind("Swapped ", 0) == 0, big);
+        EXPECT_EQ(attributeText(fb, "IOdpx/Other").rfind("Swapped ", 0) == 0, big);
         EXPECT_EQ(fb.orientation(), FrameBuffer::TOPLEFT);
     }
 }
@@ -98,18 +102,18 @@ TEST(DPXRead, UnpaddedTenBitDataOfFilledSizeIsReadAsFilled)
     DPXPluginHarness dpx("--format RGB8");
     DPXFixture f = rgb10(4, 2);
     f.header.image.element[0].packing = 0;
-    testing::internal::CaptureStdout();
+    ZolTest::CapturedOutput output;
     const auto buffers = dpx.read(f);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = output.text();
     EXPECT_EQ(printed, "WARNING: DPX: image claims no padding but data size indicates otherwise, reading as if LSB "
                        "padded\n");
-    EXPECT_EQ(textAttribute(*buffers[0], "IOdpx/Comment"), "Assumed LSB padding from data size\n");
-    EXPECT_EQ(textAttribute(*buffers[0], "DPX-0/Packing"), "Not Padded");
+    EXPECT_EQ(attributeText(*buffers[0], "IOdpx/Comment"), "Assumed LSB padding from data size\n");
+    EXPECT_EQ(attributeText(*buffers[0], "DPX-0/Packing"), "Not Padded");
 
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     const FBInfo info = dpx.info(f);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: DPX metadata specifies unaligned pixels: ignoring\n");
-    EXPECT_EQ(textAttribute(info.proxy, "DPX-0/Packing"), "LSB Padded");
+    EXPECT_EQ(errors.text(), "WARNING: DPX metadata specifies unaligned pixels: ignoring\n");
+    EXPECT_EQ(attributeText(info.proxy, "DPX-0/Packing"), "LSB Padded");
 }
 
 TEST(DPXRead, TenBitRGBAWithAPackedStorageFormatIsReadAsEightBitRGBA)
@@ -121,7 +125,7 @@ TEST(DPXRead, TenBitRGBAWithAPackedStorageFormatIsReadAsEightBitRGBA)
     EXPECT_EQ(buffers[0]->numChannels(), 4);
     EXPECT_EQ(buffers[0]->dataType(), FrameBuffer::UCHAR);
     EXPECT_EQ(buffers[0]->pixels<uint8_t>()[11], 255);
-    EXPECT_EQ(textAttribute(*buffers[0], "IOdpx/Comment"), "Used non-spec scanline boundaries.\n");
+    EXPECT_EQ(attributeText(*buffers[0], "IOdpx/Comment"), "Used non-spec scanline boundaries.\n");
     EXPECT_FALSE(buffers[0]->hasAttribute("PartialImage"));
 }
 
@@ -132,7 +136,7 @@ TEST(DPXRead, AlignedCompleteEightBitRGBAIsSharedWithTheReadBuffer)
     f.bigEndian = true;
     for (unsigned char i = 0; i < 16; ++i) f.data.push_back(i);
     const auto buffers = dpx.read(f);
-    EXPECT_EQ(textAttribute(*buffers[0], "IOdpx/Other").rfind("Swapped Raw  LSbs=0x", 0), 0u);
+    EXPECT_EQ(attributeText(*buffers[0], "IOdpx/Other").rfind("Swapped Raw  LSbs=0x", 0), 0u);
     EXPECT_EQ(buffers[0]->pixels<uint8_t>()[15], 15);
 }
 
@@ -172,8 +176,7 @@ TEST(DPXRead, TruncatedAndHostileFilesGiveClearErrors)
     atEnd.write(path);
     FrameBufferIO::FrameBufferVector raw;
     EXPECT_THROW(dpx.io->readImages(raw, path, FrameBufferIO::ReadRequest()), IOException);
-    EXPECT_EQ(raw.size(), 1u);
-    for (FrameBuffer* fb : raw) delete fb;
+    EXPECT_EQ(ZolTest::own(raw).size(), 1u);
     EXPECT_EQ(readError(), "DPX: file truncated: " + path);
 
     // An element whose own data offset lies past the end of the file.
@@ -238,8 +241,8 @@ TEST(DPXRead, ImageElementsAreOfferedAsViews)
         {
             EXPECT_EQ(buffers[0]->scanline<uint8_t>(0)[0], 255);
             EXPECT_EQ(buffers[1]->scanline<uint16_t>(0)[0], 0);
-            EXPECT_EQ(textAttribute(*buffers[1], "DPX/BitSize"), "16");
-            EXPECT_EQ(textAttribute(*buffers[1], "DPX-1/Packing"), "LSB Padded");
+            EXPECT_EQ(attributeText(*buffers[1], "DPX/BitSize"), "16");
+            EXPECT_EQ(attributeText(*buffers[1], "DPX-1/Packing"), "LSB Padded");
         }
     }
 }
@@ -254,13 +257,13 @@ TEST(DPXRead, ACineonFileWithADPXNameIsReadAsCineon)
 
     const auto buffers = dpx.read(path);
     ASSERT_EQ(buffers.size(), 1u);
-    EXPECT_EQ(textAttribute(*buffers[0], "IOdpx/WARNING"), "File is actually a Cineon file");
+    EXPECT_EQ(attributeText(*buffers[0], "IOdpx/WARNING"), "File is actually a Cineon file");
     EXPECT_EQ(buffers[0]->pixels<uint16_t>()[0], 65535);
     EXPECT_EQ(buffers[0]->pixels<uint16_t>()[4], 65535);
     FBInfo info;
     dpx.io->getImageInfo(path, info);
     EXPECT_EQ(info.width, 2);
-    EXPECT_EQ(textAttribute(info.proxy, "CIN/Version"), "V4.5");
+    EXPECT_EQ(attributeText(info.proxy, "CIN/Version"), "V4.5");
 }
 
 TEST(DPXRead, OtherBitDepthsAndElementCounts)
@@ -269,9 +272,9 @@ TEST(DPXRead, OtherBitDepthsAndElementCounts)
     // 12-bit RGBA: three planes, alpha not read, and a warning.
     DPXFixture rgba12(1, 1, 12, 1, 51);
     rgba12.data.assign(8, 0xFF);
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     auto buffers = dpx.read(rgba12);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: This type of RGBA DPX file is not currently supported.\n");
+    EXPECT_EQ(errors.text(), "WARNING: This type of RGBA DPX file is not currently supported.\n");
     EXPECT_EQ(buffers[0]->numPlanes(), 3);
 
     // 1-bit data: no pixels, but every header attribute.
@@ -279,7 +282,7 @@ TEST(DPXRead, OtherBitDepthsAndElementCounts)
     oneBit.data.assign(8, 0);
     buffers = dpx.read(oneBit);
     EXPECT_EQ(buffers[0]->pixels(), nullptr);
-    EXPECT_EQ(textAttribute(*buffers[0], "DPX/BitSize"), "1");
+    EXPECT_EQ(attributeText(*buffers[0], "DPX/BitSize"), "1");
 
     // No elements: nothing read, but the description is filled from element 0.
     DPXFixture none = rgb10(2, 2);
@@ -307,7 +310,7 @@ TEST(DPXRead, OrientationCodesSetEveryPlane)
         const auto buffers = dpx.read(f);
         for (const FrameBuffer* plane = buffers[0].get(); plane; plane = plane->nextPlane())
             EXPECT_EQ(plane->orientation(), c.orientation) << c.code;
-        EXPECT_EQ(textAttribute(*buffers[0], "DPX/Orientation"), c.name);
+        EXPECT_EQ(attributeText(*buffers[0], "DPX/Orientation"), c.name);
     }
 }
 
@@ -315,7 +318,7 @@ TEST(DPXAttributes, TextFields)
 {
     DPXPluginHarness dpx;
     DPXFixture f = rgb10(1, 1);
-    EXPECT_EQ(textAttribute(dpx.info(f).proxy, "DPX/Creator"), "<none>");
+    EXPECT_EQ(attributeText(dpx.info(f).proxy, "DPX/Creator"), noAttribute);
 
     std::memset(f.header.creator, 255, sizeof f.header.creator);
     std::strcpy(f.header.creator, "Scanner");
@@ -323,11 +326,11 @@ TEST(DPXAttributes, TextFields)
     std::memcpy(f.header.copyright, "caf\xE9", 5);
     std::memcpy(f.header.filmCount, "12\0x", 4);
     const FBInfo info = dpx.info(f);
-    EXPECT_EQ(textAttribute(info.proxy, "DPX/Creator"), "Scanner");
-    EXPECT_EQ(textAttribute(info.proxy, "DPX/Project"), std::string(200, 'p'));
-    EXPECT_EQ(textAttribute(info.proxy, "DPX/Copyright"), "caf?");
-    EXPECT_EQ(textAttribute(info.proxy, "DPX-MP/Count"), "12");
-    EXPECT_EQ(textAttribute(info.proxy, "DPX/Version"), "V2.0");
+    EXPECT_EQ(attributeText(info.proxy, "DPX/Creator"), "Scanner");
+    EXPECT_EQ(attributeText(info.proxy, "DPX/Project"), std::string(200, 'p'));
+    EXPECT_EQ(attributeText(info.proxy, "DPX/Copyright"), "caf?");
+    EXPECT_EQ(attributeText(info.proxy, "DPX-MP/Count"), "12");
+    EXPECT_EQ(attributeText(info.proxy, "DPX/Version"), "V2.0");
 }
 
 TEST(DPXAttributes, CodesAndTelevisionFields)
@@ -356,11 +359,11 @@ TEST(DPXAttributes, CodesAndTelevisionFields)
     EXPECT_EQ(p.attributeValue<float>(ColorSpace::BreakPoint()), 640.0f);
     EXPECT_FALSE(p.hasAttribute(ColorSpace::Gamma()));
     EXPECT_EQ(p.attributeValue<float>("DPX-TV/Gamma"), 0.0f);
-    EXPECT_EQ(textAttribute(p, "DPX-TV/Interlace"), "2:1");
-    EXPECT_EQ(textAttribute(p, "DPX-TV/TimeCode"), "10:20:30:04");
-    EXPECT_EQ(textAttribute(p, "DPX-0/Transfer"), "Printing Density");
-    EXPECT_EQ(textAttribute(p, "DPX-0/Colorimetric"), "NTSC");
-    EXPECT_EQ(textAttribute(p, "DPX-0/Descriptor"), "CbYCrY 4:2:2");
+    EXPECT_EQ(attributeText(p, "DPX-TV/Interlace"), "2:1");
+    EXPECT_EQ(attributeText(p, "DPX-TV/TimeCode"), "10:20:30:04");
+    EXPECT_EQ(attributeText(p, "DPX-0/Transfer"), "Printing Density");
+    EXPECT_EQ(attributeText(p, "DPX-0/Colorimetric"), "NTSC");
+    EXPECT_EQ(attributeText(p, "DPX-0/Descriptor"), "CbYCrY 4:2:2");
     EXPECT_FLOAT_EQ(info.pixelAspect, 4.0f / 3.0f);
     EXPECT_FLOAT_EQ(p.pixelAspectRatio(), 4.0f / 3.0f);
     EXPECT_EQ(p.attributeValue<int>("ChannelsInFile"), 3);
@@ -374,5 +377,5 @@ TEST(DPXAttributes, CodesAndTelevisionFields)
     const FBInfo second = dpx.info(f);
     EXPECT_FALSE(second.proxy.hasAttribute(ColorSpace::BreakPoint()));
     EXPECT_EQ(second.proxy.attributeValue<int>("DPX-TV/Interlace"), 7);
-    EXPECT_EQ(textAttribute(second.proxy, "DPX-0/Packing"), "-Undefined-");
+    EXPECT_EQ(attributeText(second.proxy, "DPX-0/Packing"), "-Undefined-");
 }

@@ -2,8 +2,9 @@
 // orientation, failures, and other readers of what we write.
 #include "DPXPluginHarness.h"
 
-#include <FileSizeLimit.h>
-#include <MessageOf.h>
+#include <ZolTest/AttributeText.h>
+#include <ZolTest/FileSizeLimit.h>
+#include <ZolTest/MessageOf.h>
 
 #include <ZolFB/ColorSpace.h>
 
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 using namespace ZolFB;
+using ZolTest::attributeText;
 using ZolTest::messageOf;
 
 namespace {
@@ -256,6 +258,6 @@ TEST(DPXWrite, OtherReadersSeeWhatWeWrote)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 24; ++x)
             ASSERT_EQ(buffers[0]->scanline<uint16_t>(y)[x], (fb.scanline<uint16_t>(y)[x] >> 6) * 65535 / 1023);
-    EXPECT_EQ(textAttribute(*buffers[0], "DPX-TV/TimeCode"), "01:02:03:04");
-    EXPECT_EQ(textAttribute(*buffers[0], "DPX/Creator"), "Zol test");
+    EXPECT_EQ(attributeText(*buffers[0], "DPX-TV/TimeCode"), "01:02:03:04");
+    EXPECT_EQ(attributeText(*buffers[0], "DPX/Creator"), "Zol test");
 }

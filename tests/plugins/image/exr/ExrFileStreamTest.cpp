@@ -1,6 +1,6 @@
 // The input adapter over the host's file stream.
 #include <Exr/FileStreamIStream.h>
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 #include <fstream>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // The plug-in as the host loads it: options from IOEXR_ARGS, registration,
 // settings reachable as attributes.
-#include <PluginLoader.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/ScopedEnv.h>
 #include <ZolFB/FrameBufferIO.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -23,12 +25,10 @@ class ExrOptions : public ::testing::TestWithParam<OptionCase>
 TEST_P(ExrOptions, ParseOrKeepDefaults)
 {
     const OptionCase& c = GetParam();
-    if (c.args) setenv("IOEXR_ARGS", c.args, 1);
-    else unsetenv("IOEXR_ARGS");
-    testing::internal::CaptureStdout();
+    const ZolTest::ScopedEnv options("IOEXR_ARGS", c.args);
+    ZolTest::CapturedOutput output;
     ZolTest::PluginLoader plugin("fmt_exr");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    unsetenv("IOEXR_ARGS");
+    const std::string printed = output.text();
     auto* io = plugin.object<ZolFB::FrameBufferIO>();
     ASSERT_NE(io, nullptr);
     if (c.errorLines)
@@ -89,12 +89,6 @@ TEST(ExrPluginObject, SettingsAsAttributes)
     EXPECT_EQ(io->getIntAttribute("ioMethod"), 1);
     EXPECT_EQ(io->getIntAttribute("ioSize"), 61440);
     EXPECT_EQ(io->getIntAttribute("ioMaxAsync"), 16);
-}
-
-TEST(ExrPluginObject, DestroyIgnoresNull)
-{
-    ZolTest::PluginLoader plugin("fmt_exr");
-    plugin.destroy(nullptr);
 }
 
 } // namespace

@@ -14,8 +14,12 @@
 #include <ZolFB/ColorSpace.h>
 #include <OpenEXR/ImfTiledRgbaFile.h>
 #include <OpenEXR/ImfRgbaYca.h>
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/AttributeText.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/OwnedFrameBuffers.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/ScopedEnv.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/FrameBufferIO.h>
 #include <cstdlib>
 #include <fstream>
@@ -35,32 +39,22 @@ class ExrRead : public ::testing::Test
   protected:
     ExrRead()
     {
-        unsetenv("IOEXR_ARGS");
+        const ZolTest::ScopedEnv options("IOEXR_ARGS", nullptr);
         m_plugin.reset(new ZolTest::PluginLoader("fmt_exr"));
         io = m_plugin->object<FrameBufferIO>();
     }
-    ~ExrRead() override
-    {
-        for (FrameBuffer* fb : buffers) delete fb;
-    }
-
     void read(const std::string& path, FrameBufferIO::ReadRequest request = {})
     {
-        for (FrameBuffer* fb : buffers) delete fb;
         buffers.clear();
-        io->readImages(buffers, path, request);
+        buffers = ZolTest::readImages(*io, path, request);
     }
 
-    std::string text(const std::string& name) const
-    {
-        const auto* a = buffers.at(0)->findAttribute(name);
-        return a ? a->valueAsString() : "<missing " + name + ">";
-    }
+    std::string text(const std::string& name) const { return ZolTest::attributeText(*buffers.at(0), name); }
 
     ZolTest::TempDir dir;
     std::unique_ptr<ZolTest::PluginLoader> m_plugin;
     FrameBufferIO* io = nullptr;
-    FrameBufferIO::FrameBufferVector buffers;
+    ZolTest::OwnedFrameBuffers buffers;
 };
 
 ExrPartSpec rgbaPart(const std::string& name, const std::string& view, int firstValue, Imf::PixelType type)
@@ -149,14 +143,14 @@ TEST_F(ExrRead, MultiPartStereoDescribesAndReadsViews)
     ASSERT_EQ(buffers.size(), 1u);
     // Three channels read into three planes (planar3channel).
     EXPECT_EQ(buffers[0]->numPlanes(), 3);
-    const FrameBuffer* plane = buffers[0];
+    const FrameBuffer* plane = buffers[0].get();
     for (int c = 0; c < 3; ++c, plane = plane->nextPlane()) expectChannel(*plane, 0, 10 + c);
     EXPECT_EQ(text("View"), "right");
 
     request.views = {"middle"};
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     read(path, request);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "ERROR: EXR: invalid view=\"middle\",layer=\"\",channel=\"\" request made on image \"" + path + "\":\n");
     EXPECT_TRUE(buffers.empty());
 }
@@ -357,9 +351,9 @@ TEST_P(ExrDamagedFile, TruncatedFileGivesAPartialImage)
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() * 6 / 10));
 
     io->setIntAttribute("ioMethod", GetParam());
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     read(path);
-    const std::string warnings = testing::internal::GetCapturedStderr();
+    const std::string warnings = errors.text();
     EXPECT_EQ(warnings, "WARNING: EXR: incomplete image \"" + path + "\"\n");
     ASSERT_EQ(buffers.size(), 1u);
     EXPECT_EQ(text("PartialImage"), "1");
@@ -385,7 +379,7 @@ TEST_P(ExrDamagedFile, EveryCutIsHandled)
     for (size_t length = 0; length < bytes.size(); length += 1 + length / 8)
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(length));
-        testing::internal::CaptureStderr();
+        ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
         try
         {
             read(path, all);
@@ -394,7 +388,7 @@ TEST_P(ExrDamagedFile, EveryCutIsHandled)
         catch (const std::exception&)
         {
         }
-        testing::internal::GetCapturedStderr();
+        errors.text();
     }
 }
 

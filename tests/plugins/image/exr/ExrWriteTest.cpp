@@ -13,8 +13,11 @@
 #include <OpenEXR/ImfMultiPartInputFile.h>
 #include <OpenEXR/ImfStringAttribute.h>
 #include <OpenEXR/ImfVecAttribute.h>
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/OwnedFrameBuffers.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/ScopedEnv.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/FrameBufferIO.h>
 #include <cstdlib>
 #include <cstring>
@@ -65,31 +68,24 @@ class ExrWrite : public ::testing::Test
   protected:
     ExrWrite()
     {
-        unsetenv("IOEXR_ARGS");
+        const ZolTest::ScopedEnv options("IOEXR_ARGS", nullptr);
         plugin.reset(new ZolTest::PluginLoader("fmt_exr"));
         io = plugin->object<FrameBufferIO>();
     }
-    ~ExrWrite() override { clear(); }
-
-    void clear()
-    {
-        for (FrameBuffer* fb : read) delete fb;
-        read.clear();
-    }
     void readBack(const std::string& path, const std::string& view = "")
     {
-        clear();
+        read.clear();
         FrameBufferIO::ReadRequest request;
         request.allChannels = true;
         if (!view.empty()) request.views = {view};
-        io->readImages(read, path, request);
+        read = ZolTest::readImages(*io, path, request);
         ASSERT_EQ(read.size(), 1u);
     }
 
     ZolTest::TempDir dir;
     std::unique_ptr<ZolTest::PluginLoader> plugin;
     FrameBufferIO* io = nullptr;
-    FrameBufferIO::FrameBufferVector read;
+    ZolTest::OwnedFrameBuffers read;
 };
 
 // The bytes of a half buffer read back equal the buffer's (rows top first).
@@ -124,9 +120,8 @@ TEST_F(ExrWrite, TwoBuffersMakeAStereoFile)
 
 TEST_F(ExrWrite, MultiPartWriteMakesOnePartPerBuffer)
 {
-    setenv("IOEXR_ARGS", "--writeMethod 1", 1);
+    const ZolTest::ScopedEnv options("IOEXR_ARGS", "--writeMethod 1");
     ZolTest::PluginLoader multiPart("fmt_exr");
-    unsetenv("IOEXR_ARGS");
     std::vector<std::unique_ptr<FrameBuffer>> buffers;
     for (int i = 0; i < 3; ++i) buffers.push_back(makeBuffer(FrameBuffer::HALF, 6, 4, 10 + i));
     const std::string path = dir.file("parts.exr");
@@ -156,9 +151,9 @@ TEST_F(ExrWrite, AcesOutputForcesPizAndAcesChromaticities)
     const std::string path = dir.file("shot.aces");
     FrameBufferIO::WriteRequest request;
     request.codec = "ZIP";
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     io->writeImage(*fb, path, request);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(errors.text(),
               "WARNING: IOexr: using PIZ compression instead of ZIP for ACES output\n");
     Imf::MultiPartInputFile file(path.c_str());
     const Imf::Header& h = file.header(0);
@@ -223,11 +218,10 @@ TEST_P(ExrWriteTypes, WrittenAsTheTypeTableSays)
 {
     const TypeCase& c = GetParam();
     auto fb = makeBuffer(c.type, 7, 5, 5, c.orientation);
-    auto before = fb->copy();
+    const std::unique_ptr<FrameBuffer> before(fb->copy());
     const std::string path = dir.file("typed.exr");
     io->writeImage(*fb, path, FrameBufferIO::WriteRequest());
     EXPECT_EQ(std::memcmp(before->pixels(), fb->pixels(), fb->planeSize()), 0) << "the caller's buffer changed";
-    delete before;
     readBack(path);
     EXPECT_EQ(read[0]->dataType(), c.writtenAs);
     for (int y = 0; y < 5; ++y)
@@ -255,9 +249,9 @@ TEST_F(ExrWrite, WriteParametersBecomeHeaderAttributes)
     request.codec = "DWAB";
     request.parameters = {{"exposure:f", "1.5"}, {"frames:i", "24"}, {"pos:v3f", "1,2"}, {"empty:v2i", ""},
                           {"output/gamma", "2.2"}, {"passthrough", "EXR/.*"}};
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     io->writeImage(*fb, path, request);
-    const std::string warnings = testing::internal::GetCapturedStderr();
+    const std::string warnings = errors.text();
     EXPECT_NE(warnings.find("WARNING: IOexr: no value for the attribute empty"), std::string::npos) << warnings;
     Imf::MultiPartInputFile file(path.c_str());
     const Imf::Header& h = file.header(0);

@@ -3,8 +3,8 @@
 // components and hostile sizes.
 #include "HTJ2KStreams.h"
 
-#include <MessageOf.h>
-#include <TempDir.h>
+#include <ZolTest/MessageOf.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/Exception.h>
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::string messageOf(const Bytes& stream, FrameBuffer* target)
 {
     return ZolTest::messageOf<Exception>([&] {
         FrameBuffer* result = decode(stream, target);
-        if (!target) delete result;
+        const std::unique_ptr<FrameBuffer> created(target ? nullptr : result);
     });
 }
 
@@ -399,6 +399,6 @@ TEST(DecodeHTJ2K, TheInputIsLeftOpen)
     const Bytes stream = readFile(compressNetpbm(dir.path(), "open", randomImage(19, 11, 1, 8, 1)));
     ojph::mem_infile input;
     input.open(stream.data(), stream.size());
-    delete ZolFB::decodeHTJ2K(&input, nullptr);
+    const std::unique_ptr<FrameBuffer> decoded(ZolFB::decodeHTJ2K(&input, nullptr));
     EXPECT_GT(input.tell(), 0); // a closed memory input reports 0
 }

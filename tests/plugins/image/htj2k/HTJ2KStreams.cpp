@@ -1,6 +1,6 @@
 #include "HTJ2KStreams.h"
 
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 

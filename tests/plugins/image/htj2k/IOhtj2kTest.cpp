@@ -2,9 +2,9 @@
 // reads of files made with ojph_compress, and its errors.
 #include "HTJ2KStreams.h"
 
-#include <MessageOf.h>
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/MessageOf.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/Exception.h>
 #include <ZolFB/StreamingFrameBufferIO.h>
 

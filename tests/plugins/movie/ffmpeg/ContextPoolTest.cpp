@@ -51,10 +51,19 @@ class ContextPoolFixture : public MovieFFMpegFixture
 
 TEST_F(ContextPoolFixture, WithoutPoolReadersKeepTheirDecoders)
 {
-    testing::internal::CaptureStdout();
-    auto reader = open();
-    EXPECT_TRUE(reader->info().video);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ZolTest::CapturedOutput output;
+    auto first = open();
+    auto second = open();
+    // Each reader decodes with its own decoder, turn about, and nothing is evicted or reported.
+    for (int frame = 0; frame < 3; ++frame)
+        for (ZolMovie::MovieReader* reader : {first.get(), second.get()})
+        {
+            const auto picture = pictureAt(*reader, frame);
+            ASSERT_NE(picture, nullptr) << frame;
+            EXPECT_EQ(picture->width(), 64);
+        }
+    EXPECT_EQ(*m_global, nullptr);
+    EXPECT_EQ(output.text(), "");
 }
 
 TEST_F(ContextPoolFixture, CachesOpenDecodersUntilTheReaderCloses)
@@ -74,10 +83,10 @@ TEST_F(ContextPoolFixture, CachesOpenDecodersUntilTheReaderCloses)
 TEST_F(ContextPoolFixture, EvictsTheLeastRecentlyUsedDecoderOverTheLimit)
 {
     usePool(1);
-    testing::internal::CaptureStdout();
+    ZolTest::CapturedOutput output;
     auto first = open();
     auto second = open();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = output.text();
     // The second reader's decoder pushed the first reader's out; both are described in full.
     EXPECT_EQ(m_pool->cachedThreads(), 1);
     EXPECT_EQ(first->info().width, 64);

@@ -3,6 +3,7 @@
 #include "MovieFFMpegFixture.h"
 
 #include <ZolMovie/MovieReader.h>
+#include <ZolTest/OwnedFrameBuffers.h>
 #include <fstream>
 #include <iterator>
 
@@ -58,14 +59,14 @@ TEST_F(FrameSelectionTest, TracksAnswerByPositionStereoFlagAndName)
         std::vector<std::string> ids;
         reader->identifiersAtFrame(c.request, ids);
         EXPECT_EQ(ids, c.ids);
-        ZolMovie::Movie::FrameBufferVector pictures;
-        reader->imagesAtFrame(c.request, pictures);
+        ZolMovie::Movie::FrameBufferVector given;
+        reader->imagesAtFrame(c.request, given);
+        const ZolTest::OwnedFrameBuffers pictures = ZolTest::own(given);
         ASSERT_EQ(pictures.size(), c.ids.size());
         for (size_t i = 0; i < pictures.size(); ++i)
         {
             EXPECT_EQ(pictures[i]->identifier(), c.ids[i]);
             EXPECT_EQ(pictures[i]->orientation(), FB::TOPLEFT);
-            delete pictures[i];
         }
     }
 }
@@ -118,8 +119,8 @@ TEST_F(FrameSelectionTest, PicturesCarryTheirFrameTypeAndTimecode)
         reader->imagesAtFrame(request(frame), pictures);
         ASSERT_EQ(pictures.size(), 1u);
         std::unique_ptr<FB> picture(pictures.front());
-        EXPECT_EQ(attribute(*picture, "Timecode"), timecode);
-        EXPECT_EQ(attribute(*picture, "FrameType"), "I Frame");
+        EXPECT_EQ(attributeText(*picture, "Timecode"), timecode);
+        EXPECT_EQ(attributeText(*picture, "FrameType"), "I Frame");
         EXPECT_EQ(picture->identifier(), std::to_string(frame) + ":" + path + "/0");
     }
 }

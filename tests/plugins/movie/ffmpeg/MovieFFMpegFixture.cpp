@@ -39,12 +39,6 @@ ZolMovie::MovieInfo MovieFFMpegFixture::info(const std::string& path)
     return description;
 }
 
-std::string attribute(const ZolFB::FrameBuffer& attributes, const std::string& name)
-{
-    const ZolFB::FBAttribute* a = attributes.findAttribute(name);
-    return a ? a->valueAsString() : "<missing>";
-}
-
 std::string probe(const std::string& path, const std::string& entry, const std::string& stream)
 {
     std::string output;

@@ -1,8 +1,11 @@
 #ifndef MOVIEFFMPEG_TEST_FIXTURE_H
 #define MOVIEFFMPEG_TEST_FIXTURE_H
 
-#include <PluginLoader.h>
-#include <TempDir.h>
+#include <ZolTest/AttributeText.h>
+#include <ZolTest/CapturedOutput.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/ScopedEnv.h>
+#include <ZolTest/TempDir.h>
 #include <ZolMovie/MovieIO.h>
 #include <ZolMovie/MovieInfo.h>
 #include <ZolMovie/MovieReader.h>
@@ -42,8 +45,9 @@ std::string editBox(const std::string& path, const std::string& copy, const std:
                     const std::function<void(std::string& bytes, size_t box)>& edit);
 void putBigEndian(std::string& bytes, size_t at, uint64_t value, int width);
 
-// The text of a movie attribute, or "<missing>".
-std::string attribute(const ZolFB::FrameBuffer& attributes, const std::string& name);
+// Attribute texts, as the tests compare them.
+using ZolTest::attributeText;
+using ZolTest::noAttribute;
 
 // What ffprobe reports for one entry of a stream ("stream=width").
 std::string probe(const std::string& path, const std::string& entry, const std::string& stream = "v:0");

@@ -2,7 +2,7 @@
 // opening: missing files, denied codecs, and references to the network.
 #include "MovieFFMpegFixture.h"
 
-#include <MessageOf.h>
+#include <ZolTest/MessageOf.h>
 
 #include <ZolAudio/Channels.h>
 #include <ZolExc/Exception.h>
@@ -76,7 +76,7 @@ const MovieCase movieCases[] = {
      240,
      48000,
      leftRight,
-     {{"Note", "Movie Has Slow Random Access"}, {"Rotation", "<missing>"}}},
+     {{"Note", "Movie Has Slow Random Access"}, {"Rotation", noAttribute}}},
     {"prores_pcm.mov",
      std::string(picture) + " " + stereo + " -c:v prores -c:a pcm_s24le",
      1,
@@ -141,8 +141,8 @@ TEST_P(MovieDescription, MatchesTheMovieMade)
     EXPECT_TRUE(movie.audio);
     EXPECT_EQ(movie.audioSampleRate, c.audioRate);
     EXPECT_EQ(movie.audioChannels, c.channels);
-    for (const auto& [name, value] : c.attributes) EXPECT_EQ(attribute(movie.proxy, name), value) << name;
-    EXPECT_EQ(attribute(movie.proxy, "File"), file(c.name));
+    for (const auto& [name, value] : c.attributes) EXPECT_EQ(attributeText(movie.proxy, name), value) << name;
+    EXPECT_EQ(attributeText(movie.proxy, "File"), file(c.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, MovieDescription, ::testing::ValuesIn(movieCases), [](const auto& info) {
@@ -163,15 +163,15 @@ TEST_F(MovieFFMpegFixture, VideoDescriptionNamesChannelsAndViews)
     EXPECT_EQ(movie.channelInfos[2].name, "V");
     EXPECT_EQ(movie.dataType, ZolFB::FrameBuffer::UCHAR);
     EXPECT_EQ(movie.viewNames, std::vector<std::string>{"track 1"});
-    EXPECT_EQ(attribute(movie.proxy, "Audio"), "No");
-    EXPECT_EQ(attribute(movie.proxy, "VideoPixelFormat"), "yuvj444p");
+    EXPECT_EQ(attributeText(movie.proxy, "Audio"), "No");
+    EXPECT_EQ(attributeText(movie.proxy, "VideoPixelFormat"), "yuvj444p");
     // Motion JPEG without colour codes: the codec's rules.
-    EXPECT_EQ(attribute(movie.proxy, "Codec/Primaries"), "<missing>");
+    EXPECT_EQ(attributeText(movie.proxy, "Codec/Primaries"), noAttribute);
     EXPECT_EQ(movie.proxy.range(), ZolFB::ColorSpace::FullRange());
 
     // A format whose name has fewer letters than it has components.
     const ZolMovie::MovieInfo nv12 = info(makeMovie("nv12.avi", std::string(picture) + " -c:v rawvideo -pix_fmt nv12"));
-    ASSERT_EQ(attribute(nv12.proxy, "VideoPixelFormat"), "nv12");
+    ASSERT_EQ(attributeText(nv12.proxy, "VideoPixelFormat"), "nv12");
     ASSERT_EQ(nv12.channelInfos.size(), 3u);
     EXPECT_EQ(nv12.channelInfos[0].name + nv12.channelInfos[1].name + nv12.channelInfos[2].name, "YUV");
 }
@@ -188,7 +188,7 @@ TEST_F(MovieFFMpegFixture, DisplayMatrixTurnsTheDescription)
                                      });
     ASSERT_NE(probe(path, "stream_side_data=rotation"), "");
     const ZolMovie::MovieInfo movie = info(path);
-    EXPECT_EQ(attribute(movie.proxy, "Rotation"), "270");
+    EXPECT_EQ(attributeText(movie.proxy, "Rotation"), "270");
     EXPECT_EQ(movie.width, 240);
     EXPECT_EQ(movie.height, 320);
     EXPECT_EQ(movie.orientation, ZolFB::FrameBuffer::BOTTOMRIGHT);
@@ -221,7 +221,7 @@ TEST_F(MovieFFMpegFixture, ChaptersBecomeFrameRanges)
     EXPECT_EQ(movie.chapters[1].first, 241);
     EXPECT_EQ(movie.chapters[1].last, 481);
     EXPECT_EQ(movie.chapters[1].title, "Chapter1");
-    EXPECT_EQ(attribute(movie.proxy, "Chapter0/Title"), "Opening");
+    EXPECT_EQ(attributeText(movie.proxy, "Chapter0/Title"), "Opening");
 }
 
 TEST_F(MovieFFMpegFixture, AudioLanguageFollowsTheOption)
@@ -232,7 +232,7 @@ TEST_F(MovieFFMpegFixture, AudioLanguageFollowsTheOption)
                                        " -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra");
     const ZolMovie::MovieInfo english = info(path);
     EXPECT_EQ(english.audioChannels, leftRight);
-    EXPECT_EQ(attribute(english.proxy, "AudioLanguage"), "eng");
+    EXPECT_EQ(attributeText(english.proxy, "AudioLanguage"), "eng");
 
     io().setStringAttribute("language", "fra");
     const ZolMovie::MovieInfo french = info(path);
@@ -241,7 +241,7 @@ TEST_F(MovieFFMpegFixture, AudioLanguageFollowsTheOption)
 
     // Nobody speaks German here: the last audio stream's language is taken.
     io().setStringAttribute("language", "deu");
-    EXPECT_EQ(attribute(info(path).proxy, "AudioLanguage"), "fra");
+    EXPECT_EQ(attributeText(info(path).proxy, "AudioLanguage"), "fra");
 }
 
 TEST_F(MovieFFMpegFixture, ProResFallsBackToSoftwareWithOneWarning)
@@ -254,21 +254,21 @@ TEST_F(MovieFFMpegFixture, ProResFallsBackToSoftwareWithOneWarning)
         return n;
     };
     // Printed by the first ProRes decoder of the process, which may have come earlier.
-    testing::internal::CaptureStdout();
+    ZolTest::CapturedOutput output;
     EXPECT_EQ(info(path).width, 320);
     info(path);
-    EXPECT_LE(count(testing::internal::GetCapturedStdout()), 1u);
-    testing::internal::CaptureStdout();
+    EXPECT_LE(count(output.text()), 1u);
+    ZolTest::CapturedOutput output2;
     info(path);
-    EXPECT_EQ(count(testing::internal::GetCapturedStdout()), 0u);
+    EXPECT_EQ(count(output2.text()), 0u);
 }
 
 TEST_F(MovieFFMpegFixture, DeniedCodecLeavesNoMediaTrack)
 {
     const std::string path = makeMovie("h.mp4", std::string(picture) + " -c:v libx265 -x265-params log-level=none");
-    testing::internal::CaptureStderr();
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     EXPECT_EQ(messageOf<ZolExc::Exception>([&] { info(path); }), "Unable to find a media track.");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("ERROR: MovieFFMpeg: Unallowed codec 'hevc' in " + path),
+    EXPECT_NE(errors.text().find("ERROR: MovieFFMpeg: Unallowed codec 'hevc' in " + path),
               std::string::npos);
 }
 
@@ -295,9 +295,9 @@ TEST_F(MovieFFMpegFixture, PlaylistCannotReachTheNetwork)
             std::ofstream playlist(file("list.m3u8"));
             playlist << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" << target << "\n#EXT-X-ENDLIST\n";
         }
-        testing::internal::CaptureStdout();
+        ZolTest::CapturedOutput output;
         EXPECT_NE(messageOf<ZolExc::Exception>([&] { info(file("list.m3u8")); }), ZolTest::noException);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = output.text();
         EXPECT_NE(printed.find("not on whitelist 'file'"), std::string::npos) << printed;
     }
 }
@@ -308,7 +308,7 @@ TEST_F(MovieFFMpegFixture, FileURLsAreReadThroughTheirOwnProtocol)
     const ZolMovie::MovieInfo movie = info("file://" + path);
     EXPECT_EQ(movie.end, 48);
     EXPECT_TRUE(movie.slowRandomAccess); // every URL counts as slow to reach at random
-    EXPECT_EQ(attribute(movie.proxy, "File"), "file://" + path);
+    EXPECT_EQ(attributeText(movie.proxy, "File"), "file://" + path);
 }
 
 TEST_F(MovieFFMpegFixture, CloneDescribesTheSameMovie)
@@ -320,6 +320,6 @@ TEST_F(MovieFFMpegFixture, CloneDescribesTheSameMovie)
     ASSERT_TRUE(clone);
     EXPECT_EQ(clone->info().end, reader->info().end);
     EXPECT_EQ(clone->info().width, 320);
-    EXPECT_EQ(attribute(clone->info().proxy, "VideoCodec"), "MJPEG (Motion JPEG)");
+    EXPECT_EQ(attributeText(clone->info().proxy, "VideoCodec"), "MJPEG (Motion JPEG)");
     EXPECT_TRUE(clone->hasAudio() == reader->hasAudio());
 }

@@ -43,14 +43,10 @@ class PluginOptions : public ::testing::TestWithParam<OptionCase>
 TEST_P(PluginOptions, AreReadFromTheVariableOrKeepTheirDefaults)
 {
     const OptionCase& c = GetParam();
-    if (c.value)
-        setenv("MOVIEFFMPEG_ARGS", c.value, 1);
-    else
-        unsetenv("MOVIEFFMPEG_ARGS");
-    testing::internal::CaptureStdout();
+    const ZolTest::ScopedEnv options("MOVIEFFMPEG_ARGS", c.value);
+    ZolTest::CapturedOutput output;
     ZolTest::PluginLoader loader("mov_ffmpeg");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    unsetenv("MOVIEFFMPEG_ARGS");
+    const std::string printed = output.text();
 
     const auto& io = *loader.object<ZolMovie::MovieIO>();
     EXPECT_EQ(io.getIntAttribute("bruteForce"), c.bruteForce);
@@ -93,9 +89,8 @@ TEST_F(MovieFFMpegFixture, RegistersEveryContainerWithItsCapabilities)
     EXPECT_EQ(type(io(), "mov").description, "Quicktime Movie");
     EXPECT_EQ(type(io(), "au").description, "SUN Micosystems audio file");
 
-    setenv("MOVIEFFMPEG_ARGS", "--bruteForce 1", 1);
+    const ZolTest::ScopedEnv options("MOVIEFFMPEG_ARGS", "--bruteForce 1");
     ZolTest::PluginLoader brute("mov_ffmpeg");
-    unsetenv("MOVIEFFMPEG_ARGS");
     EXPECT_EQ(type(*brute.object<ZolMovie::MovieIO>(), "mov").capabilities, 191u);
     EXPECT_EQ(type(*brute.object<ZolMovie::MovieIO>(), "wav").capabilities, 179u);
 }
@@ -152,7 +147,7 @@ TEST_F(MovieFFMpegFixture, AboutNamesTheLibraryVersions)
 TEST_F(MovieFFMpegFixture, LogFilterPrintsWarningsAndErrorsWithLevelWords)
 {
     EXPECT_EQ(av_log_get_level(), AV_LOG_WARNING);
-    testing::internal::CaptureStdout();
+    ZolTest::CapturedOutput output;
     av_log(nullptr, AV_LOG_WARNING, "odd value %d\n", 5);
     av_log(nullptr, AV_LOG_WARNING, "Increasing reorder buffer to %d\n", 3);
     av_log(nullptr, AV_LOG_INFO, "just so\n");
@@ -160,7 +155,7 @@ TEST_F(MovieFFMpegFixture, LogFilterPrintsWarningsAndErrorsWithLevelWords)
     av_log_set_level(AV_LOG_INFO);
     av_log(nullptr, AV_LOG_INFO, "now shown\n");
     av_log_set_level(AV_LOG_WARNING);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING: odd value 5\nERROR: broken file\nINFO: now shown\n");
+    EXPECT_EQ(output.text(), "WARNING: odd value 5\nERROR: broken file\nINFO: now shown\n");
 }
 
 TEST_F(MovieFFMpegFixture, RegistersItsStreamingVariable)
