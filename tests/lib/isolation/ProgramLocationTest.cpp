@@ -1,6 +1,6 @@
 // Where a worker program is looked for: beside the object holding the code,
 // then in the plug-in folder beside that object's folder.
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 #include <ZolIsolation/ProgramLocation.h>
 
 #include <gtest/gtest.h>

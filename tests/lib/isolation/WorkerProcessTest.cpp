@@ -1,7 +1,7 @@
 // Worker processes as a host uses them: jobs through shared memory, the worker
 // reused, and every way a job can go wrong ending in an outcome and a fresh
 // worker rather than harm to the host.
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 #include <ZolIsolation/WorkerPool.h>
 #include <ZolIsolation/WorkerProcess.h>
 

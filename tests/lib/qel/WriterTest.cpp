@@ -1,7 +1,7 @@
 // The writer's string table, protocol checks, data checks and text rendering.
 
 #include <Qel/Writer.h>
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 
 #include <ZolTest/CapturedOutput.h>
 #include <gtest/gtest.h>

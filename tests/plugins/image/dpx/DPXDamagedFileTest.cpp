@@ -2,9 +2,9 @@
 // frame buffer is made; files cut late still read in part.
 #include "DPXPluginHarness.h"
 
-#include <MeasuredRun.h>
-#include <MessageOf.h>
-#include <QuickRefusal.h>
+#include <ZolTest/MeasuredRun.h>
+#include <ZolTest/MessageOf.h>
+#include <ZolTest/QuickRefusal.h>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // when they compress very far, and files cut late, still read.
 #include "ExrFixtures.h"
 
-#include <MeasuredRun.h>
-#include <MessageOf.h>
-#include <PluginLoader.h>
-#include <QuickRefusal.h>
-#include <TempDir.h>
+#include <ZolTest/MeasuredRun.h>
+#include <ZolTest/MessageOf.h>
+#include <ZolTest/PluginLoader.h>
+#include <ZolTest/QuickRefusal.h>
+#include <ZolTest/TempDir.h>
 #include <ZolFB/Exception.h>
 #include <ZolFB/FrameBufferIO.h>
 

@@ -1,7 +1,7 @@
 // Code streams that fuzzing fmt_htj2k found, kept byte for byte in damaged/,
 // replayed through zolhost as a user would meet them: each ends in one error
 // line within seconds, with the host and the decoder process in bounds.
-#include <TempDir.h>
+#include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // fails a test that leaks).
 #include <FFmpeg/PicturePlanes.h>
 
-#include <MessageOf.h>
+#include <ZolTest/MessageOf.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
