@@ -1,4 +1,4 @@
-#include <ZolTest/MeasuredRun.h>
+#include "ZolTest/MeasuredRun.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #ifndef ZOL_TEST_QUICKREFUSAL_H
 #define ZOL_TEST_QUICKREFUSAL_H
 
-#include "MeasuredRun.h"
+#include <ZolTest/MeasuredRun.h>
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,13 @@
 // when they compress very far, and files cut late, still read.
 #include "ExrFixtures.h"
 
+#include <ZolTest/CapturedOutput.h>
 #include <ZolTest/MeasuredRun.h>
 #include <ZolTest/MessageOf.h>
+#include <ZolTest/OwnedFrameBuffers.h>
 #include <ZolTest/PluginLoader.h>
 #include <ZolTest/QuickRefusal.h>
+#include <ZolTest/ScopedEnv.h>
 #include <ZolTest/TempDir.h>
 #include <ZolFB/Exception.h>
 #include <ZolFB/FrameBufferIO.h>
@@ -85,31 +88,16 @@ class ExrDamagedHeader : public ::testing::Test
   protected:
     ExrDamagedHeader()
     {
-        unsetenv("IOEXR_ARGS");
+        const ZolTest::ScopedEnv options("IOEXR_ARGS", nullptr);
         m_plugin = std::make_unique<ZolTest::PluginLoader>("fmt_exr");
         io = m_plugin->object<FrameBufferIO>();
     }
-    ~ExrDamagedHeader() override { clear(); }
-
-    void clear()
-    {
-        for (FrameBuffer* fb : buffers) delete fb;
-        buffers.clear();
-    }
+    // Reads `path`; the reader's error lines are not what these tests check.
     void read(const std::string& path)
     {
-        clear();
-        testing::internal::CaptureStderr();
-        try
-        {
-            io->readImages(buffers, path, FrameBufferIO::ReadRequest());
-        }
-        catch (...)
-        {
-            testing::internal::GetCapturedStderr();
-            throw;
-        }
-        testing::internal::GetCapturedStderr();
+        buffers.clear();
+        const ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
+        buffers = ZolTest::readImages(*io, path);
     }
     // The message of what reading and describing `path` throw (the same for both).
     std::string refusal(const std::string& path)
@@ -126,7 +114,7 @@ class ExrDamagedHeader : public ::testing::Test
     ZolTest::TempDir dir;
     std::unique_ptr<ZolTest::PluginLoader> m_plugin;
     FrameBufferIO* io = nullptr;
-    FrameBufferIO::FrameBufferVector buffers;
+    ZolTest::OwnedFrameBuffers buffers;
 };
 
 } // namespace
@@ -242,7 +230,7 @@ TEST_F(ExrDamagedHeader, DisplayWindowsAreFilledUpToALimit)
     ASSERT_NO_THROW(read(path));
     EXPECT_EQ(buffers.at(0)->width(), 4096);
     EXPECT_EQ(buffers.at(0)->height(), 2160);
-    clear();
+    buffers.clear();
     part.displayWindow = Imath::Box2i(Imath::V2i(0, 0), Imath::V2i(999999, 999999));
     ZolTest::writeExr(path, {part});
     EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { read(path); }),
