@@ -2,7 +2,7 @@
 // each track: the colour atom (type, codes, profile), the DNx range atom
 // and the timecode name.
 #include <InputFile.h>
-#include <Mp4v2Utils.h>
+#include <FFmpeg/Mp4v2Utils.h>
 #include <SilentStreams.h>
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Mp4v2Utils.h"
+#include "FFmpeg/Mp4v2Utils.h"
 
 #include <mp4v2/mp4v2.h>
 

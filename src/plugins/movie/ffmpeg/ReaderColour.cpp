@@ -1,8 +1,8 @@
 // A video track's colour description: from the colour atom of MP4 and
 // QuickTime files, from the codec's fields, or from fixed rules per codec.
 #include "MovieFFMpegReader.h"
-#include "Mp4v2Utils.h"
 
+#include <FFmpeg/Mp4v2Utils.h>
 #include <ZolFB/ColorSpace.h>
 #include <cstdlib>
 #include <cstring>

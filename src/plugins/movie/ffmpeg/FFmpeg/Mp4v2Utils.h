@@ -1,5 +1,5 @@
-#ifndef MOVIEFFMPEG_MP4V2UTILS_H
-#define MOVIEFFMPEG_MP4V2UTILS_H
+#ifndef FFMPEG_MP4V2UTILS_H
+#define FFMPEG_MP4V2UTILS_H
 
 #include <ZolPlugin/Export.h>
 #include <cstdint>
