@@ -7,7 +7,10 @@
 #   FUZZ_JOBS     targets run at once, one core each (default 1)
 #   FUZZ_TARGETS  the targets to run, space-separated (default: all)
 #   FUZZ_RSS_MB, FUZZ_MALLOC_MB, FUZZ_TIMEOUT  limits per input (resident
-#                 memory, one allocation, seconds)
+#                 memory, one allocation, seconds); the defaults leave room for
+#                 the largest buffer a reader makes without pixel data to
+#                 justify it (2 GiB of black around an EXR data window) and a
+#                 cropped copy of it
 #
 # Each target's corpus grows in BUILD_DIR/fuzz-corpus/<target> from one run to
 # the next; what it finds lands in BUILD_DIR/fuzz-findings/<target>/ and its
@@ -17,8 +20,8 @@ set -euo pipefail
 build=${1:?usage: run-fuzz.sh BUILD_DIR}
 seconds=${FUZZ_SECONDS:-180}
 jobs=${FUZZ_JOBS:-1}
-rss=${FUZZ_RSS_MB:-3072}
-malloc=${FUZZ_MALLOC_MB:-2048}
+rss=${FUZZ_RSS_MB:-4096}
+malloc=${FUZZ_MALLOC_MB:-2560}
 timeout=${FUZZ_TIMEOUT:-10}
 runs=${FUZZ_RUNS:--1}
 

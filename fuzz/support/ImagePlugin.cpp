@@ -1,7 +1,5 @@
 #include "ImagePlugin.h"
 
-#include <ZolExc/Exception.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -32,9 +30,6 @@ void ImagePlugin::readAll(const std::string& path, const ZolFB::FrameBufferIO::R
         ZolFB::FBInfo info;
         m_io->getImageInfo(path, info);
     }
-    catch (const ZolExc::Exception&)
-    {
-    }
     catch (const std::exception&)
     {
     }
@@ -43,9 +38,6 @@ void ImagePlugin::readAll(const std::string& path, const ZolFB::FrameBufferIO::R
     try
     {
         m_io->readImages(buffers, path, request);
-    }
-    catch (const ZolExc::Exception&)
-    {
     }
     catch (const std::exception&)
     {

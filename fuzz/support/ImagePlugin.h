@@ -20,8 +20,8 @@ class ImagePlugin
     ZolFB::FrameBufferIO& io() const { return *m_io; }
 
     // What the host does with a file: getImageInfo, then readImages with
-    // `request`. A failure the host reports (ZolExc::Exception or
-    // std::exception) ends that call; any other exception escapes. The
+    // `request`. A failure the host reports (a std::exception, which every
+    // ZolExc::Exception is) ends that call; any other exception escapes. The
     // buffers read are deleted.
     void readAll(const std::string& path, const ZolFB::FrameBufferIO::ReadRequest& request) const;
 
