@@ -51,7 +51,24 @@ class barray
     // sets every element from the old size up to n to `fill`; shrinking only
     // lowers the size. Throws std::bad_alloc when a block cannot be had; the
     // size is then unchanged and the blocks already obtained are kept.
+    //
+    // Growing within the elements constructed before and shrinking are a few
+    // instructions, for callers that grow and shrink on every step.
     void resize(size_type n, const T& fill = T())
+    {
+        if (n > m_constructed)
+        {
+            grow(n, fill);
+            return;
+        }
+        for (size_type i = m_size; i < n; ++i)
+            (*this)[i] = fill;
+        m_size = n;
+    }
+
+  private:
+    // Past the constructed elements: new blocks and new elements.
+    __attribute__((noinline)) void grow(size_type n, const T& fill)
     {
         while (capacity() < n)
             add_block();
@@ -68,7 +85,6 @@ class barray
         m_size = n;
     }
 
-  private:
     void add_block()
     {
         if (m_blocks.size() >= m_blocks.max_size() / block_size)

@@ -2,6 +2,7 @@
 
 #include "core/Symbol.h"
 #include "core/Type.h"
+#include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ void Node::setArgs(Node* const* nodes, size_t n)
         argv[i] = nodes[i];
 }
 
-Value Node::eval(Thread& thread) const { return symbol->nodeReturnType(this)->nodeEval(this, thread); }
+void throwUntypedNode() { throw UnresolvableSymbolException(nullptr); }
 
 void Node::markChangeEnd()
 {

@@ -55,7 +55,10 @@ class Node
     {
         return reinterpret_cast<TypedNodeFunc<R>>(func)(*this, thread);
     }
-    Value eval(Thread& thread) const;
+    // Runs the node through its type, whose nodeEval calls the node's
+    // function in its own native type. Inline: calls evaluate their arguments
+    // this way.
+    inline Value eval(Thread& thread) const;
 
     // Declares a finished tree immutable to the current allocation policy.
     void markChangeEnd();
@@ -111,6 +114,22 @@ class NodeFrame
   private:
     const void* m_words[2];
 };
+
+// A node whose symbol yields no type: UnresolvableSymbolException.
+[[noreturn]] void throwUntypedNode();
+
+} // namespace Qz
+
+#include "core/Type.h"
+
+namespace Qz {
+
+Value Node::eval(Thread& thread) const
+{
+    const Type* resultType = symbol->nodeReturnType(this);
+    if (__builtin_expect(!resultType, 0)) throwUntypedNode();
+    return resultType->nodeEval(this, thread);
+}
 
 } // namespace Qz
 

@@ -18,18 +18,13 @@
 
 namespace Qz {
 
-Thread::StackRecord::StackRecord(Thread& thread)
-    : m_thread(thread), m_stackSize(thread.stack.size()), m_jumpPointCount(thread.jumpPoints.size()),
-      m_framePointer(thread.framePointer)
-{
-}
+namespace {
 
-void Thread::StackRecord::restore() const
-{
-    m_thread.framePointer = m_framePointer;
-    m_thread.resizeStack(m_stackSize);
-    m_thread.jumpPoints.resize(m_jumpPointCount);
-}
+// Jump points held without growing their storage: one per active call, loop
+// and block, so as deep a nesting as this runs without allocating.
+constexpr size_t reservedJumpPoints = 256;
+
+} // namespace
 
 void* Thread::operator new(size_t bytes)
 {
@@ -49,6 +44,7 @@ Thread::Thread(Process* p, bool isApplication)
     // Reserves the blocks of the initial stack; they are kept when it shrinks.
     resizeStack(initialStackSize);
     resizeStack(0);
+    jumpPoints.reserve(reservedJumpPoints);
     machineState = std::calloc(1, threadStateSize());
     if (application) return;
 
@@ -181,43 +177,15 @@ void Thread::resume()
     if (keepRunning) suspended = false;
 }
 
-void Thread::beginActivation(size_t n) { resizeStack(stack.size() + n); }
-
 void Thread::newStackFrame(size_t n)
 {
     framePointer = stack.size();
     resizeStack(framePointer + n);
 }
 
-void Thread::jumpPointBegin(uint32_t mask)
-{
-    JumpPoint point{};
-    point.mask = mask;
-    point.framePointer = framePointer;
-    point.stackSize = stack.size();
-    jumpPoints.push_back(point);
-}
+void Thread::reserveJumpPoints() { jumpPoints.reserve(2 * jumpPoints.capacity() + reservedJumpPoints); }
 
-void Thread::jumpPointRestore()
-{
-    const JumpPoint& point = jumpPoints.back();
-    resizeStack(point.stackSize);
-    framePointer = point.framePointer;
-}
-
-void Thread::jump(unsigned reason, int, const Value& value)
-{
-    for (size_t i = jumpPoints.size(); i-- > 0;)
-    {
-        if (jumpPoints[i].mask & reason)
-        {
-            jumpPoints.resize(i + 1);
-            returnValue = value;
-            _longjmp(jumpPoints[i].env, int(reason));
-        }
-    }
-    throw BadJumpException(nullptr);
-}
+void Thread::throwBadJump() { throw BadJumpException(nullptr); }
 
 // Runs a body under a return point. A return out of a catch block arrives as
 // an exception and leaves its handler before it jumps.

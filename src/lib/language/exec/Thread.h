@@ -38,9 +38,15 @@ class Thread
     };
 
     // A place that `jump` can return to. Set with _setjmp on jumpPoint() in the
-    // native frame of the node function that pushed it.
+    // native frame of the node function that pushed it. Every call pushes one,
+    // so the large environment is left for _setjmp to fill, never cleared.
     struct JumpPoint
     {
+        JumpPoint(uint32_t acceptedReasons, size_t frame, size_t size)
+            : mask(acceptedReasons), framePointer(frame), stackSize(size)
+        {
+        }
+
         uint32_t mask;
         std::jmp_buf env;
         size_t framePointer;
@@ -59,8 +65,17 @@ class Thread
     class StackRecord
     {
       public:
-        explicit StackRecord(Thread& thread);
-        void restore() const;
+        explicit StackRecord(Thread& thread)
+            : m_thread(thread), m_stackSize(thread.stack.size()), m_jumpPointCount(thread.jumpPoints.size()),
+              m_framePointer(thread.framePointer)
+        {
+        }
+        void restore() const
+        {
+            m_thread.framePointer = m_framePointer;
+            m_thread.resizeStack(m_stackSize);
+            m_thread.cutJumpPoints(m_jumpPointCount);
+        }
 
       private:
         Thread& m_thread;
@@ -121,16 +136,40 @@ class Thread
     Value callMethodByName(const char* name, ValueVector& args, bool copyBack);
 
     // Stack frames.
-    void beginActivation(size_t n);
+    void beginActivation(size_t n) { resizeStack(stack.size() + n); }
     void newStackFrame(size_t n);
     Value& stackSlot(size_t slot) { return stack[framePointer + slot]; }
 
-    // Jump points.
-    void jumpPointBegin(uint32_t mask);
+    // Jump points. Their storage is reserved with the thread, so pushing one
+    // on a call allocates nothing until calls nest deeper than ever before.
+    void jumpPointBegin(uint32_t mask)
+    {
+        if (__builtin_expect(jumpPoints.size() == jumpPoints.capacity(), 0)) reserveJumpPoints();
+        jumpPoints.emplace_back(mask, framePointer, stack.size());
+    }
     std::jmp_buf& jumpPoint() { return jumpPoints.back().env; }
-    void jumpPointRestore();
+    void jumpPointRestore()
+    {
+        const JumpPoint& point = jumpPoints.back();
+        resizeStack(point.stackSize);
+        framePointer = point.framePointer;
+    }
     void jumpPointEnd() { jumpPoints.pop_back(); }
-    [[noreturn]] void jump(unsigned reason, int ignored, const Value& value);
+    // Leaves for the innermost point that accepts the reason, with the value
+    // in returnValue; BadJumpException when none does. Inline: every return
+    // jumps, and a native frame less between the jump and its point is a
+    // return address less that the processor predicts wrong after it.
+    [[noreturn]] void jump(unsigned reason, int, const Value& value)
+    {
+        for (auto point = jumpPoints.end(); point != jumpPoints.begin();)
+        {
+            if (!((--point)->mask & reason)) continue;
+            jumpPoints.erase(point + 1, jumpPoints.end());
+            returnValue = value;
+            _longjmp(point->env, int(reason));
+        }
+        throwBadJump();
+    }
 
     // Backtraces and machine state.
     void backtrace(Backtrace& frames) const;
@@ -164,6 +203,13 @@ class Thread
     static void* trampoline(void* thread);
     void main();
     void resizeStack(size_t n) { stack.resize(n, Value()); }
+    // Room for twice as many jump points, out of the way of the calls that push them.
+    void reserveJumpPoints();
+    [[noreturn]] static void throwBadJump();
+    void cutJumpPoints(size_t n)
+    {
+        if (n < jumpPoints.size()) jumpPoints.erase(jumpPoints.begin() + std::ptrdiff_t(n), jumpPoints.end());
+    }
     void runReturning(const Node* body);
     Value callNative(const Function* function, ValueVector& args, bool copyBack);
 };

@@ -110,26 +110,33 @@ __attribute__((no_sanitize_address)) void Thread::backtrace(Backtrace& frames) c
     if (nativeStackBase < from || nativeStackBase >= stackTop()) return;
 
     const NodeSizes& sizes = nodeSizes();
-    std::vector<const void*> recorded;
+    // The stack words that hold the thread or a call node.
+    std::vector<const void* const*> recorded;
     for (auto word = reinterpret_cast<const void* const*>(from); reinterpret_cast<uintptr_t>(word) <= nativeStackBase;
          ++word)
     {
         const void* value = *word;
         if (value == this)
         {
-            recorded.push_back(value);
+            recorded.push_back(word);
             continue;
         }
         void* base = GC_base(const_cast<void*>(value));
         if (!base || !sizes.isNodeSize(GC_size(base)) || !isNode(value, 1)) continue;
-        if (dynamic_cast<const Function*>(static_cast<const Node*>(value)->symbol)) recorded.push_back(value);
+        if (dynamic_cast<const Function*>(static_cast<const Node*>(value)->symbol)) recorded.push_back(word);
     }
 
+    // Only a node with the thread in the very next word is a node function's
+    // pair: registers that callees save hold their callers' nodes and threads
+    // too, and such a node paired with a later thread word would list a
+    // caller among its callees.
     const Node* last = nullptr;
     for (size_t i = 0; i + 1 < recorded.size(); ++i)
     {
-        const void* value = recorded[i];
-        if (value == this || !value || recorded[i + 1] != this || !isNode(value, 1)) continue;
+        const void* value = *recorded[i];
+        if (value == this || !value || recorded[i + 1] != recorded[i] + 1 || *recorded[i + 1] != this ||
+            !isNode(value, 1))
+            continue;
         const auto* node = static_cast<const Node*>(value);
         if (node == last) continue;
         BackTraceFrame frame;
