@@ -22,13 +22,20 @@ int greaterInts(const Node& node, Thread& thread)
     return node.arg(0)->evalAs<int>(thread) > node.arg(1)->evalAs<int>(thread) ? 1 : 0;
 }
 
-// Evaluates every argument in order; the value of the last.
+// Evaluates every argument in order, the last in its own kind; its value.
 int sequenceOf(const Node& node, Thread& thread)
 {
-    Value last;
-    for (size_t i = 0, n = node.numArgs(); i < n; ++i)
-        last = node.arg(i)->eval(thread);
-    return last._int;
+    const size_t n = node.numArgs();
+    if (n == 0) return 0;
+    for (size_t i = 0; i + 1 < n; ++i)
+        node.arg(i)->eval(thread);
+    return node.arg(n - 1)->evalAs<int>(thread);
+}
+
+int whenTrue(const Node& node, Thread& thread)
+{
+    if (node.arg(0)->evalAs<int>(thread)) node.arg(1)->eval(thread);
+    return 0;
 }
 
 // Repeats its body until a break; a continue starts the next round.
@@ -116,9 +123,19 @@ Value ObjectType::nodeEval(const Node* node, Thread& thread) const { return eval
 
 void ObjectType::nodeEval(void* out, const Node* node, Thread& thread) const { evalPointer(out, node, thread); }
 
-TestContext::TestContext() : Context("test", "test")
+namespace {
+
+// The machine comes before any context.
+const char* afterMachine(const char* name)
 {
     ensureMachine();
+    return name;
+}
+
+} // namespace
+
+TestContext::TestContext() : Context(afterMachine("test"), "test")
+{
     intType = new IntType(this);
     voidType = new VoidType(this);
     objectType = new ObjectType(this, "object");
@@ -150,23 +167,29 @@ Object* TestContext::exceptionObject(Exception& e)
 Function* TreeBuilder::native(const char* name, NodeFunc func, const Type* returnType, std::vector<const Type*> argTypes,
                               unsigned attributes)
 {
-    auto* function = new Function(m_context, name);
-    function->setNodeFunc(func);
-    function->setReturnType(returnType);
-    function->setArgTypes(argTypes);
-    function->setAttributes(attributes | Function::AttrNative);
+    Function::DeclStringList names;
+    for (const Type* type : argTypes)
+        names.emplace_back(type->fullyQualifiedName().c_str());
+    auto* function = new Function(m_context, name, func, attributes, Function::DeclReturn,
+                                  returnType->fullyQualifiedName().c_str(), Function::DeclArgList, &names,
+                                  Function::DeclEnd);
     m_context->globalModule()->addSymbol(function);
+    function->resolve();
     return function;
 }
 
 Function* TreeBuilder::defined(const char* name, const Type* returnType, size_t params, size_t slots)
 {
-    auto* function = new Function(m_context, name);
-    function->setNodeFunc(nodeFunc<int>(activate));
-    function->setReturnType(returnType);
-    function->setArgTypes(std::vector<const Type*>(params, m_context->intType));
+    std::vector<ParameterVariable*> parameters;
+    for (size_t i = 0; i < params; ++i)
+    {
+        parameters.push_back(new ParameterVariable(m_context, ("p" + std::to_string(i)).c_str(), m_context->intType, 0));
+        parameters.back()->setAddress(int32_t(i));
+    }
+    auto* function = new Function(m_context, name, returnType, int(params), parameters.data(), static_cast<Node*>(nullptr), 0);
     function->setFrameSize(int64_t(slots));
     m_context->globalModule()->addSymbol(function);
+    function->resolve();
     return function;
 }
 
@@ -180,12 +203,16 @@ Function* TreeBuilder::bump()
 
 Node* TreeBuilder::call(const Function* function, std::initializer_list<Node*> args)
 {
-    Node* node = function->hasAttribute(Function::AttrDataNode)
+    Node* node = function->isDataNode()
                      ? new DataNode(int(args.size()), function->func(nullptr), function)
                      : new Node(int(args.size()), function->func(nullptr), function);
     node->setArgs(args.begin(), args.size());
     return node;
 }
+
+Node* TreeBuilder::returnValue(Node* value) { return call(returnFunction, {value}); }
+
+Node* TreeBuilder::tailCall(Node* callNode) { return call(tailFunction, {callNode}); }
 
 Node* TreeBuilder::constant(int value)
 {
@@ -217,35 +244,14 @@ void TreeBuilder::installStandardFunctions()
     add = native("+", nodeFunc<int>(addInts), i, {i, i}, Function::AttrOperator);
     greater = native(">", nodeFunc<int>(greaterInts), i, {i, i}, Function::AttrOperator);
     sequence = native("__statement_list", nodeFunc<int>(sequenceOf), i);
+    when = native("__if", nodeFunc<int>(whenTrue), i, {i, i});
     loop = native("__loop", nodeFunc<int>(loopOf), i, {i});
     breakWhen = native("__break_when", nodeFunc<int>(breakWhenTrue), i, {i});
     returnWhen = native("__return_when", nodeFunc<int>(returnWhenTrue), i, {i, i});
     fail = native("fail", nodeFunc<int>(failOutOfRange), i);
     assign = native("=", nodeFunc<int>(assignInt), i, {i, i}, Function::AttrOperator | Function::AttrAssign);
-}
-
-int activate(const Node& node, Thread& thread)
-{
-    NodeFrame frame(node, thread);
-    return thread.guard([&] {
-        const auto* function = static_cast<const Function*>(node.symbol);
-        const size_t base = thread.stack.size();
-        thread.beginActivation(size_t(function->frameSize()));
-        for (size_t i = 0, argc = node.numArgs(); i < argc; ++i)
-            thread.stack[base + i] = node.arg(i)->eval(thread);
-        thread.framePointer = base;
-        thread.jumpPointBegin(Thread::JumpReturn | Thread::JumpTailFuse);
-        int result;
-        if (_setjmp(thread.jumpPoint()) == 0)
-            result = function->body()->evalAs<int>(thread);
-        else
-        {
-            thread.jumpPointRestore();
-            result = thread.returnValue._int;
-        }
-        thread.jumpPointEnd();
-        return result;
-    });
+    returnFunction = native("__return", IntRep::_rep->functionReturnFunc, i, {i});
+    tailFunction = native("__tail_call", IntRep::_rep->tailFuse, i, {i});
 }
 
 std::vector<std::string> frameNames(const Thread::Backtrace& frames)

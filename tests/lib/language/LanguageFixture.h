@@ -46,7 +46,8 @@ class NativeType : public PrimitiveType
     Value nodeEval(const Node* node, Thread& thread) const override
     {
         Value v;
-        nodeEval(&v, node, thread);
+        const T value = node->evalAs<T>(thread);
+        std::memcpy(v._bytes, &value, sizeof value);
         return v;
     }
     void nodeEval(void* out, const Node* node, Thread& thread) const override
@@ -127,16 +128,22 @@ class TreeBuilder
   public:
     explicit TreeBuilder(TestContext* context) : m_context(context) {}
 
-    // A native function added to the global module.
+    // A native function added to the global module and resolved, as the
+    // compiler resolves what it calls before anything runs.
     Function* native(const char* name, NodeFunc func, const Type* returnType, std::vector<const Type*> argTypes = {},
                      unsigned attributes = 0);
-    // A function defined in the language: its body runs in a frame of `slots`
-    // stack cells, the first `params` of which hold the arguments.
+    // A function defined in the language, added and resolved: its body runs
+    // in a frame of `slots` stack cells, the first `params` of which hold its
+    // int arguments.
     Function* defined(const char* name, const Type* returnType, size_t params, size_t slots);
     // bump(a, b): a = a + b; b = 40; a + b. It changes both its arguments.
     Function* bump();
 
     Node* call(const Function* function, std::initializer_list<Node*> args = {});
+    // Leaves the current activation with an int.
+    Node* returnValue(Node* value);
+    // Runs a call of a function defined in the language in place of the current activation.
+    Node* tailCall(Node* call);
     Node* constant(int value);
     // The int in a stack slot of the current frame, its address, and an
     // assignment to it.
@@ -148,12 +155,17 @@ class TreeBuilder
 
     Function* add;
     Function* greater;
+    // Evaluates every argument in order and yields the last (int) one.
     Function* sequence;
+    // Evaluates argument 1 when argument 0 is not 0.
+    Function* when;
     Function* loop;
     Function* breakWhen;
     Function* returnWhen;
     Function* fail;
     Function* assign;
+    Function* returnFunction;
+    Function* tailFunction;
 
     void installStandardFunctions();
 
@@ -161,10 +173,6 @@ class TreeBuilder
     TestContext* m_context;
     std::map<int, StackVariable*> m_slotVariables;
 };
-
-// Evaluates a language-defined function's call node: arguments into a new
-// frame, the body under a jump point for return and tail calls.
-int activate(const Node& node, Thread& thread);
 
 std::vector<std::string> frameNames(const Thread::Backtrace& frames);
 std::vector<std::string> frameNames(const ExceptionObject* exception);

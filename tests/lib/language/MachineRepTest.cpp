@@ -53,6 +53,7 @@ TEST(MachineRepTest, MachineMakesTheTwelveRepsInOrderAndDestroysThem)
     EXPECT_EQ(std::vector<const MachineRep*>(MachineRep::_allReps.begin(), MachineRep::_allReps.end()), instances());
 
     std::set<NodeFunc> constants;
+    std::set<NodeFunc> activations;
     for (size_t i = 0; i < 12; ++i)
     {
         const MachineRep* rep = MachineRep::_allReps[i];
@@ -79,8 +80,15 @@ TEST(MachineRepTest, MachineMakesTheTwelveRepsInOrderAndDestroysThem)
             EXPECT_EQ(slot != nullptr, !isVoid);
         for (NodeFunc slot : {rep->referenceMember, rep->dereferenceMember, rep->extractMember})
             EXPECT_EQ(slot != nullptr, isVector);
+        // The calls in every kind; a tail call is the same in all.
+        for (NodeFunc slot : {rep->callMethod, rep->invokeInterface, rep->functionActivationFunc,
+                              rep->functionReturnFunc, rep->dynamicActivation})
+            EXPECT_NE(slot, nullptr);
+        activations.insert(rep->functionActivationFunc);
+        EXPECT_EQ(rep->tailFuse, nodeFunc<void>(tailFuse));
     }
     EXPECT_EQ(constants.size(), 12u); // each kind its own copy
+    EXPECT_EQ(activations.size(), 12u);
 
     delete machine;
     EXPECT_TRUE(MachineRep::_allReps.empty());

@@ -245,11 +245,8 @@ TEST_F(ThreadTest, CallMethodByName)
     auto* klass = new ObjectType(context, "Counter");
     context->globalModule()->addSymbol(klass);
     auto* plain = new Function(context, "next");
-    auto* method = new MemberFunction(context, "next");
-    method->setReturnType(context->intType);
-    method->setArgTypes({klass});
-    method->setFrameSize(1);
-    method->setBody(builder.constant(5));
+    ParameterVariable* self = new ParameterVariable(context, "self", klass, 0);
+    auto* method = new MemberFunction(context, "next", context->intType, 1, &self, builder.constant(5), 0);
     klass->addSymbols(plain, method, nullptr);
 
     Thread::ValueVector args(1);

@@ -1,6 +1,7 @@
 // Types, their matching rules and the type patterns.
 #include "LanguageFixture.h"
 
+#include "core/ReferenceType.h"
 #include "core/TypePattern.h"
 
 #include <ZolTest/CapturedOutput.h>
@@ -11,15 +12,6 @@
 using namespace QzTest;
 
 namespace {
-
-class ReferenceStandIn : public ObjectType
-{
-  public:
-    ReferenceStandIn(TestContext* context) : ObjectType(context, "object&")
-    {
-        setTypeFlags(ReferenceFlag);
-    }
-};
 
 class TypeTest : public ::testing::Test
 {
@@ -84,7 +76,7 @@ TEST_F(TypeTest, PatternRules)
     auto* varargs = new VarArg(context, "?varargs");
     auto* nonPrimitive = new MatchNonPrimitiveOrNil(context, "?non_primitive_or_nil");
     auto* reference = new MatchAnyReference(context, "?reference");
-    auto* ref = new ReferenceStandIn(context);
+    auto* ref = new ReferenceType(context, "object&", context->objectType);
     const Type* i = context->intType;
     const struct
     {

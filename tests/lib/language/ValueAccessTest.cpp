@@ -83,6 +83,7 @@ class ValueAccessTest : public ::testing::Test
         context->globalModule()->addSymbol(variable);
         auto* frame = new Function(context, "inFrame");
         frame->setReturnType(valueType);
+        context->globalModule()->addSymbol(frame);
         auto* node = new DataNode(1, nodeFunc<T>(inFrame<T>), frame);
         node->data = data;
         node->setArg(accessNode(valueType->machineRep()->dereferenceStack, variable), 0);

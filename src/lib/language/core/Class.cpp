@@ -2,7 +2,9 @@
 
 #include "core/ClassInstance.h"
 #include "core/Context.h"
+#include "core/Function.h"
 #include "core/Interface.h"
+#include "core/Signature.h"
 #include "core/Variable.h"
 #include "exec/Exception.h"
 #include "exec/MachineReps.h"
@@ -187,6 +189,7 @@ Symbol* Class::findSymbol(Name name) const
     if (Symbol* own = Type::findSymbol(name)) return own;
     for (const Class* base : m_superClasses)
         if (Symbol* inherited = base->findSymbol(name)) return inherited;
+    const std::lock_guard<std::mutex> lock(m_implementationMutex);
     for (const InterfaceImp* implementation : m_interfaceImplementations)
         if (Symbol* declared = implementation->interface->findSymbol(name)) return declared;
     return nullptr;
@@ -371,6 +374,81 @@ bool Class::isInBaseClass(const MemberVariable* member) const
     for (const Class* base : m_superClasses)
         if (base->isInBaseClass(member)) return true;
     return false;
+}
+
+namespace {
+
+// A method of the signature: the same length, the same return type and the
+// same types after the object argument, which is the class's own.
+bool sameMethodSignature(const Signature* a, const Signature* b)
+{
+    if (!a || !b || !a->isResolved() || !b->isResolved() || a->size() != b->size() || a->type(0) != b->type(0))
+        return false;
+    for (size_t i = 2; i < a->size(); ++i)
+        if (a->type(i) != b->type(i)) return false;
+    return true;
+}
+
+} // namespace
+
+const Function* Class::findFunction(Name name, const Signature* signature) const
+{
+    for (const Symbol* s = Symbol::findSymbol(name); s; s = s->nextOverload())
+    {
+        const auto* function = dynamic_cast<const Function*>(s);
+        if (function && sameMethodSignature(function->signature(), signature)) return function;
+    }
+    for (const Class* base : m_superClasses)
+        if (const Function* inherited = base->findFunction(name, signature)) return inherited;
+    return nullptr;
+}
+
+const Function* Class::dynamicLookup(const MemberFunction* method) const
+{
+    const Signature* signature = method->signature();
+    for (const Symbol* s = findSymbol(method->name()); s; s = s->nextOverload())
+    {
+        const auto* function = dynamic_cast<const MemberFunction*>(s);
+        if (function && sameMethodSignature(function->signature(), signature)) return function;
+    }
+    // An overload of the name here hides the bases' from findSymbol.
+    for (const Class* base : m_superClasses)
+        if (const Function* inherited = base->dynamicLookup(method)) return inherited;
+    return nullptr;
+}
+
+void Class::findOverridingFunctions(const MemberFunction* method, std::vector<const MemberFunction*>& out) const
+{
+    for (const Class* sub : m_subClasses)
+    {
+        for (const Symbol* s = sub->findSymbol(method->name()); s; s = s->nextOverload())
+            if (const auto* function = dynamic_cast<const MemberFunction*>(s)) out.push_back(function);
+        sub->findOverridingFunctions(method, out);
+    }
+}
+
+const InterfaceImp* Class::implementation(const Interface* interface) const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_implementationMutex);
+        auto& cache = m_interfaceImplementations;
+        for (size_t i = 0; i < cache.size(); ++i)
+        {
+            InterfaceImp* found = cache[i];
+            if (found->interface != interface) continue;
+            // Often-used interfaces move forward.
+            if (i > 0) std::swap(cache[i], cache[i - 1]);
+            return found;
+        }
+    }
+    // Made without the lock: making it looks the class's functions up.
+    InterfaceImp* made = interface->construct(this);
+    if (!made) return nullptr;
+    const std::lock_guard<std::mutex> lock(m_implementationMutex);
+    for (InterfaceImp* known : m_interfaceImplementations)
+        if (known->interface == interface) return known;
+    m_interfaceImplementations.push_back(made);
+    return made;
 }
 
 void Class::allMemberVariables(std::vector<MemberVariable*>& out) const

@@ -11,9 +11,13 @@
 namespace Qz {
 
 class ClassInstance;
+class Function;
+class Interface;
 class InterfaceImp;
 class InternalTypeMemberVariable;
+class MemberFunction;
 class MemberVariable;
+class Signature;
 
 // An object type: fields, member functions, one or more base classes and the
 // interfaces it implements. Its instances are one type word followed by the
@@ -82,6 +86,23 @@ class Class : public Type
     bool isInBaseClass(const MemberVariable* member) const;
     void allMemberVariables(std::vector<MemberVariable*>& out) const;
 
+    // The first function of that name in this class, then in its bases, whose
+    // signature has the given return type and argument types after the
+    // object's; null when there is none.
+    const Function* findFunction(Name name, const Signature* signature) const;
+    // The method that a call of `method` runs on an object of this class: the
+    // same search over what this class sees of the name, inherited and
+    // interface functions included.
+    const Function* dynamicLookup(const MemberFunction* method) const;
+    // The methods of the name of `method` that every class derived from this
+    // one sees, depth first.
+    void findOverridingFunctions(const MemberFunction* method, std::vector<const MemberFunction*>& out) const;
+    // This class's table for the interface, made on first use and kept; null
+    // when the class does not implement the interface. Calls on any thread may
+    // ask: the cache moves often-used interfaces forward under a lock, and two
+    // threads that make the table at once keep one.
+    const InterfaceImp* implementation(const Interface* interface) const;
+
     bool frozen() const { return m_frozen.load(std::memory_order_acquire); }
     bool nebulous() const { return m_nebulous; }
     const ClassList& superClasses() const { return m_superClasses; }
@@ -108,7 +129,8 @@ class Class : public Type
     InternalMemberList m_internalMembers;
     ClassList m_subClasses;
     MemberList m_memberVariables;
-    std::vector<InterfaceImp*, GCAllocator<InterfaceImp*>> m_interfaceImplementations;
+    mutable std::vector<InterfaceImp*, GCAllocator<InterfaceImp*>> m_interfaceImplementations;
+    mutable std::mutex m_implementationMutex;
     size_t m_fieldsSize = 0;
     std::atomic<bool> m_frozen{false};
     bool m_nebulous = false;

@@ -15,7 +15,11 @@ namespace Qz {
 
 namespace {
 
-const Class* classNamed(Thread& thread, const char* className)
+char* fieldsOf(ClassInstance* instance) { return reinterpret_cast<char*>(instance) + sizeof(void*); }
+
+} // namespace
+
+const Class* ClassInstance::classNamed(Thread& thread, const char* className)
 {
     Context* context = thread.process->context;
     const Symbol* head = context->globalModule()->findSymbolByQualifiedName(context->internName(className), true);
@@ -23,10 +27,6 @@ const Class* classNamed(Thread& thread, const char* className)
         if (const auto* found = dynamic_cast<const Class*>(s)) return found;
     throw UnresolvableSymbolException(nullptr);
 }
-
-char* fieldsOf(ClassInstance* instance) { return reinterpret_cast<char*>(instance) + sizeof(void*); }
-
-} // namespace
 
 ClassInstance::ClassInstance(const Class* instanceClass) { initialise(instanceClass); }
 

@@ -38,6 +38,10 @@ class ClassInstance : public Object
 
     const Class* instanceClass() const;
 
+    // The first class of that qualified name in the global module of the
+    // thread's context; UnresolvableSymbolException when there is none.
+    static const Class* classNamed(Thread& thread, const char* className);
+
   private:
     void initialise(const Class* instanceClass);
 };

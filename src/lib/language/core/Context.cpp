@@ -1,6 +1,7 @@
 #include "core/Context.h"
 
 #include "core/Function.h"
+#include "core/FunctionType.h"
 #include "core/Symbol.h"
 #include "exec/BorrowedThread.h"
 #include "exec/Exception.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <lattix/tokenize.h>
 #include <new>
 
 namespace Qz {
@@ -36,7 +38,8 @@ __attribute__((format(printf, 3, 0))) void report(std::ostream& out, const char*
 static_assert(sizeof(Context::SourceRecord) == 16, "a source record is 16 bytes");
 
 Context::Context(const char* first, const char* second)
-    : m_input(&std::cin), m_output(&std::cout), m_error(&std::cerr), m_globalModule(nullptr), m_debugMatching(false),
+    : m_input(&std::cin), m_output(&std::cout), m_error(&std::cerr), m_globalModule(nullptr),
+      m_emptyFunctionType(nullptr), m_debugMatching(false),
       m_archiving(false), m_annotate(false), m_uniqueNameCounter(0), m_unresolvedType(nullptr), m_nilType(nullptr)
 {
     GarbageCollector::init();
@@ -44,6 +47,8 @@ Context::Context(const char* first, const char* second)
     m_firstName = internName(first ? first : "");
     // The root scope: a scope symbol with the empty name.
     m_globalModule = new Namespace(this, "");
+    m_emptyFunctionType = new FunctionType(this, "(;)");
+    m_globalModule->addSymbol(m_emptyFunctionType);
 }
 
 Context::~Context() { delete m_globalModule; }
@@ -97,6 +102,46 @@ TypedValue Context::evalFunction(Process* process, const Function* function, Thr
     result.value = thread->call(function, args, true);
     result.type = function->returnType();
     return result;
+}
+
+Signature* Context::internSignature(Signature* signature) const
+{
+    signature->resolve(this);
+    if (!signature->isResolved()) throw UnresolvedSignatureException(nullptr);
+    if (auto* known = m_signatures.find(signature))
+    {
+        if (known->value != signature) signature->~Signature();
+        return known->value;
+    }
+    return m_signatures.add(signature)->value;
+}
+
+FunctionType* Context::functionType(const char* text)
+{
+    std::vector<std::string> tokens;
+    lattix::tokenize(tokens, text, "(,;) \t\r\n");
+    auto* signature = new Signature;
+    for (const std::string& token : tokens)
+    {
+        const Name name = lookupName(token);
+        if (name.isNull()) throw InconsistantSignatureException(nullptr);
+        signature->push_back(name);
+    }
+    return functionType(internSignature(signature));
+}
+
+FunctionType* Context::functionType(const Signature* signature)
+{
+    if (!signature->isResolved()) return nullptr;
+    const GCString text = signature->functionTypeName();
+    const Name name = lookupName(std::string_view(text.data(), text.size()));
+    if (!name.isNull())
+        if (Symbol* head = m_globalModule->findSymbol(name))
+            for (Symbol* s = head; s; s = s->nextOverload())
+                if (auto* type = dynamic_cast<FunctionType*>(s)) return type;
+    auto* type = new FunctionType(this, text.c_str(), signature);
+    m_globalModule->addSymbol(type);
+    return type;
 }
 
 Name Context::uniqueName(const Symbol*, const char* prefix)

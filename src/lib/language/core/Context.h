@@ -1,8 +1,10 @@
 #ifndef QZ_CORE_CONTEXT_H
 #define QZ_CORE_CONTEXT_H
 
+#include "core/HashTable.h"
 #include "core/Name.h"
 #include "core/NamePool.h"
+#include "core/Signature.h"
 #include "exec/Collector.h"
 #include "exec/Thread.h"
 #include "exec/Value.h"
@@ -19,6 +21,7 @@ namespace Qz {
 
 class Exception;
 class Function;
+class FunctionType;
 class Node;
 class Object;
 class Process;
@@ -97,6 +100,19 @@ class Context
 
     Symbol* globalModule() const { return m_globalModule; }
 
+    // The one signature of the context equal to the given one, which is
+    // resolved first (UnresolvedSignatureException when it cannot be) and
+    // emptied when an equal one is known already.
+    Signature* internSignature(Signature* signature) const;
+    // The function type of a name of the form "(return;arg,arg)", whose names
+    // must all have been interned (InconsistantSignatureException otherwise).
+    FunctionType* functionType(const char* text);
+    // The function type of a resolved signature, made and added to the global
+    // module on first use; null for an unresolved signature.
+    FunctionType* functionType(const Signature* signature);
+    // "(;)": the type of a function whose overload is not chosen yet.
+    FunctionType* emptyFunctionType() const { return m_emptyFunctionType; }
+
     bool archiving() const { return m_archiving; }
     void setArchiving(bool on) { m_archiving = on; }
     bool annotate() const { return m_annotate; }
@@ -141,6 +157,8 @@ class Context
     Name m_firstName;
     Name m_secondName;
     Symbol* m_globalModule;
+    FunctionType* m_emptyFunctionType;
+    mutable HashTable<Signature*, SignatureTraits> m_signatures;
     bool m_debugMatching;
     bool m_archiving;
     bool m_annotate;

@@ -30,6 +30,14 @@ void Type::initType(const MachineRep* rep)
 
 const Type* Type::nodeReturnType(const Node*) const { return this; }
 
+void Type::typesNamed(const Context* context, Name name, std::vector<const Type*>& out)
+{
+    std::vector<const Symbol*> found;
+    static_cast<const Symbol*>(context->globalModule())->findSymbols(name, found);
+    for (const Symbol* symbol : found)
+        if (const auto* type = dynamic_cast<const Type*>(symbol)) out.push_back(type);
+}
+
 void Type::output(std::ostream& out) const
 {
     out << fullyQualifiedName();

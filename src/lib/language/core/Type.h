@@ -85,6 +85,10 @@ class Type : public Symbol
     bool isPrimitive() const { return (m_typeFlags & PrimitiveFlag) != 0; }
     bool isPattern() const { return (m_typeFlags & PatternFlag) != 0; }
     bool isReferenceType() const { return (m_typeFlags & ReferenceFlag) != 0; }
+    bool isTypeVariable() const { return (m_typeFlags & TypeVariableFlag) != 0; }
+
+    // Every type a possibly dotted name denotes from the context's global module.
+    static void typesNamed(const Context* context, Name name, std::vector<const Type*>& out);
 
   protected:
     // The nodeEval of types whose values are object pointers.
@@ -96,6 +100,8 @@ class Type : public Symbol
     void setReferenceType(ReferenceType* type) { m_referenceType = type; }
 
   private:
+    friend class ReferenceType;
+
     void initType(const MachineRep* rep);
 
     ReferenceType* m_referenceType;

@@ -3,8 +3,10 @@
 
 #include "core/Symbol.h"
 #include "exec/Node.h"
+#include "exec/Value.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Qz {
 
@@ -30,6 +32,9 @@ class Variable : public Symbol
 
     // The type, or its reference type when it has one.
     const Type* nodeReturnType(const Node* node) const override;
+    // "name (type)".
+    void output(std::ostream& out) const override;
+    void symbolDependancies(std::vector<const Symbol*>& out) const override;
     // Finds the one type the stored name denotes from the global scope.
     bool resolveSymbols() const override;
 
@@ -53,6 +58,10 @@ class Variable : public Symbol
     // The storage class, or its reference type when the node's function is
     // `referenceFunc` (the node yields the storage's address).
     const Type* typeOfNode(const Node* node, NodeFunc referenceFunc) const;
+    // "type kind name" for a node that uses the variable, `kind` being " stack " and the like.
+    void outputUse(std::ostream& out, const Node* node, const char* kind) const;
+    // The name, made safe where it is a word of the generated code: "__" in front.
+    std::string safeMangledName() const;
 
   private:
     mutable const Type* m_storageClass;
@@ -66,7 +75,40 @@ class StackVariable : public Variable
 {
   public:
     using Variable::Variable;
+    std::string mangledName() const override;
     const Type* nodeReturnType(const Node* node) const override;
+    void output(std::ostream& out) const override;
+    void outputNode(std::ostream& out, const Node* node) const override;
+};
+
+// A function parameter: a stack variable whose slot its function sets. A
+// parameter with a default value is optional.
+class ParameterVariable : public StackVariable
+{
+  public:
+    ParameterVariable(Context* context, const char* name, const Type* type, unsigned attributes);
+    ParameterVariable(Context* context, const char* name, const char* typeName, unsigned attributes);
+    ParameterVariable(Context* context, const char* name, const Type* type, unsigned attributes,
+                      const Value& defaultValue);
+    ParameterVariable(Context* context, const char* name, const char* typeName, unsigned attributes,
+                      const Value& defaultValue);
+
+    void output(std::ostream& out) const override;
+
+    bool hasDefault() const { return m_hasDefault; }
+    const Value& defaultValue() const { return m_defaultValue; }
+
+  private:
+    Value m_defaultValue;
+    bool m_hasDefault;
+};
+
+// A variable a nested function captures: one of its parameters, not one of its arguments.
+class FreeVariable : public ParameterVariable
+{
+  public:
+    FreeVariable(Context* context, const char* name, const Type* type);
+    void output(std::ostream& out) const override;
 };
 
 // A process-wide global; its address selects its cell in the process's globals.
@@ -76,6 +118,8 @@ class GlobalVariable : public Variable
     GlobalVariable(Context* context, const char* name, const Type* type, int32_t index, unsigned attributes,
                    Node* initializer);
     const Type* nodeReturnType(const Node* node) const override;
+    void output(std::ostream& out) const override;
+    void outputNode(std::ostream& out, const Node* node) const override;
 
     Node* initializer() const { return m_initializer; }
 
@@ -93,7 +137,11 @@ class MemberVariable : public Variable
                    Attribute attributes);
     MemberVariable(Context* context, const char* name, const char* typeName, int32_t index, bool hidden,
                    Attribute attributes);
+    std::string mangledName() const override;
     const Type* nodeReturnType(const Node* node) const override;
+    // "name (member)".
+    void output(std::ostream& out) const override;
+    void outputNode(std::ostream& out, const Node* node) const override;
 
     uint64_t offset() const { return m_offset; }
     void setOffset(uint64_t offset) { m_offset = offset; }
@@ -119,6 +167,25 @@ class InternalTypeMemberVariable : public MemberVariable
 
   private:
     const Class* m_baseClass;
+};
+
+// A member reached through two functions rather than a field: one yields its
+// storage's address, the other its value.
+class FunctionMemberVariable : public MemberVariable
+{
+  public:
+    // Hidden when `attributes` is not 0.
+    FunctionMemberVariable(Context* context, const char* name, const Type* type, const Function* reference,
+                           const Function* extract, int32_t index, Attribute attributes);
+    FunctionMemberVariable(Context* context, const char* name, const char* typeName, const Function* reference,
+                           const Function* extract, int32_t index, Attribute attributes);
+
+    const Function* referenceFunction() const override { return m_reference; }
+    const Function* extractFunction() const override { return m_extract; }
+
+  private:
+    const Function* m_reference;
+    const Function* m_extract;
 };
 
 } // namespace Qz

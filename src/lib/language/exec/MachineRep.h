@@ -2,6 +2,7 @@
 #define QZ_EXEC_MACHINEREP_H
 
 #include "core/Name.h"
+#include "exec/Calls.h"
 #include "exec/Collector.h"
 #include "exec/Node.h"
 
@@ -83,6 +84,19 @@ class MachineRep
     NodeFunc unpackVariant = nullptr;
 
     GCString name;
+
+  protected:
+    // The call, activation and return slots, for results of native type T.
+    template <typename T>
+    void fillCallSlots()
+    {
+        callMethod = nodeFunc<T>(&Calls<T>::callMethod);
+        invokeInterface = nodeFunc<T>(&Calls<T>::invokeInterface);
+        functionActivationFunc = nodeFunc<T>(&Calls<T>::functionActivationFunc);
+        functionReturnFunc = nodeFunc<T>(&Calls<T>::functionReturnFunc);
+        dynamicActivation = nodeFunc<T>(&Calls<T>::dynamicActivation);
+        tailFuse = nodeFunc<void>(&Qz::tailFuse);
+    }
 };
 
 } // namespace Qz

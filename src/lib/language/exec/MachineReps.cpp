@@ -27,6 +27,7 @@ VoidRep::VoidRep() : MachineRep("void", "v")
 {
     _rep = this;
     MachineRep::constant = nodeFunc<void>(&VoidRep::constant);
+    fillCallSlots<void>();
 }
 
 VoidRep::~VoidRep() { _rep = nullptr; }

@@ -75,6 +75,7 @@ class NativeRep : public MachineRep
         MachineRep::referenceGlobal = nodeFunc<void*>(&NativeRep::referenceGlobal);
         MachineRep::dereferenceGlobal = nodeFunc<T>(&NativeRep::dereferenceGlobal);
         MachineRep::dereferenceClassMember = nodeFunc<T>(&NativeRep::dereferenceClassMember);
+        MachineRep::template fillCallSlots<T>();
     }
 };
 

@@ -150,7 +150,7 @@ __attribute__((no_sanitize_address)) void Thread::backtrace(Backtrace& frames) c
     for (BackTraceFrame& frame : frames)
     {
         const auto* function = dynamic_cast<const Function*>(frame.symbol);
-        if (!function || function->hasAttribute(Function::AttrDataNode)) continue;
+        if (!function || function->isDataNode()) continue;
         void* base = GC_base(const_cast<Node*>(frame.node));
         if (GC_size(base) != sizes.annotated || frame.node != static_cast<const void*>(static_cast<char*>(base) +
                                                                                        sizes.annotatedNodeOffset))
