@@ -8,8 +8,8 @@ PACKAGES=(
   build-essential cmake make git pkg-config ccache
   # The fuzz build: clang with libFuzzer and its sanitizer runtimes.
   clang libclang-rt-14-dev
-  # Tests and benchmarks.
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Tests and benchmarks; lua5.4 runs the language benchmarks' functions beside ours.
+  googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4
   # Plug-in options and the FFmpeg plug-in's threads; the package manager in mov_ffmpeg.
   libboost-dev libboost-program-options-dev libboost-thread-dev
   libboost-filesystem-dev libboost-system-dev libboost-date-time-dev

@@ -1,0 +1,200 @@
+// Calls of a function defined in the language: fib(30), built by hand as the
+// compiler builds
+//     int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
+// with the representations' activation, return and stack-read functions, int
+// constants, and small stand-ins for the int operators, the statement list
+// and the if. The same fib(30) runs in lua5.4 and in Python as processes, in
+// the same run, each timing itself in CPU time. Every figure is CPU time per
+// call: fib(30) makes 2,692,537 calls.
+#include <LanguageFixture.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+
+using namespace QzTest;
+
+namespace {
+
+constexpr int argument = 30;
+constexpr int expected = 832040;
+constexpr double calls = 2692537;
+
+int lessInts(const Node& node, Thread& thread)
+{
+    return node.arg(0)->evalAs<int>(thread) < node.arg(1)->evalAs<int>(thread) ? 1 : 0;
+}
+
+int subtractInts(const Node& node, Thread& thread)
+{
+    return node.arg(0)->evalAs<int>(thread) - node.arg(1)->evalAs<int>(thread);
+}
+
+int addInts(const Node& node, Thread& thread)
+{
+    return node.arg(0)->evalAs<int>(thread) + node.arg(1)->evalAs<int>(thread);
+}
+
+// Every statement but the last for its effect, the last in its own kind.
+int statementList(const Node& node, Thread& thread)
+{
+    Node* const* statements = node.argv;
+    size_t last = 0;
+    while (statements[last + 1])
+        statements[last++]->eval(thread);
+    return statements[last]->evalAs<int>(thread);
+}
+
+void ifThen(const Node& node, Thread& thread)
+{
+    if (node.arg(0)->evalAs<int>(thread)) node.arg(1)->eval(thread);
+}
+
+struct Fib
+{
+    Fib()
+    {
+        const Type* i = context->intType;
+        const unsigned pure = Function::AttrPure | Function::AttrNoSideEffects;
+        Function* less = builder.native("<", nodeFunc<int>(lessInts), i, {i, i}, pure | Function::AttrOperator);
+        Function* minus = builder.native("-", nodeFunc<int>(subtractInts), i, {i, i}, pure | Function::AttrOperator);
+        Function* plus = builder.native("+", nodeFunc<int>(addInts), i, {i, i}, pure | Function::AttrOperator);
+        Function* list = builder.native("__statement_list", nodeFunc<int>(statementList), i, {i, i});
+        Function* when = builder.native("__if", nodeFunc<void>(ifThen), context->voidType, {i, context->voidType});
+        Function* give = builder.native("__return", IntRep::_rep->functionReturnFunc, i, {i});
+
+        ParameterVariable* n = new ParameterVariable(context, "n", i, 0);
+        Function* fib = new Function(context, "fib", i, 1, &n, static_cast<Node*>(nullptr), 0);
+        context->globalModule()->addSymbol(fib);
+        fib->resolve();
+        auto readN = [&] { return new Node(0, IntRep::_rep->dereferenceStack, n); };
+        auto call = [&](const Function* f, std::initializer_list<Node*> args) { return builder.call(f, args); };
+        fib->setBody(call(list, {call(when, {call(less, {readN(), builder.constant(2)}), call(give, {readN()})}),
+                                 call(give, {call(plus, {call(fib, {call(minus, {readN(), builder.constant(1)})}),
+                                                         call(fib, {call(minus, {readN(), builder.constant(2)})})})})}));
+        root = call(fib, {builder.constant(argument)});
+        thread = process->newApplicationThread();
+    }
+    ~Fib()
+    {
+        delete process;
+        delete context;
+    }
+
+    int run()
+    {
+        thread->run(root, true);
+        if (thread->uncaughtException) throw std::runtime_error("fib raised a run-time error");
+        return thread->returnValue._int;
+    }
+
+    TestContext* context = new TestContext;
+    TreeBuilder builder{context};
+    Process* process = new Process(context);
+    Node* root;
+    Thread* thread;
+};
+
+double threadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Nanoseconds per call of the contenders run so far.
+double s_luaNanoseconds = 0;
+double s_pythonNanoseconds = 0;
+
+// One fib(30) per iteration, `run` giving its CPU seconds: the iteration
+// times, and the mean nanoseconds per call, which it also returns.
+template <typename Run>
+double measure(benchmark::State& state, Run run)
+{
+    double total = 0;
+    int64_t runs = 0;
+    for (auto _ : state)
+    {
+        const double seconds = run();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++runs;
+    }
+    const double nanoseconds = runs ? total * 1e9 / calls / double(runs) : 0;
+    state.counters["ns_per_call"] = nanoseconds;
+    return nanoseconds;
+}
+
+// Runs a command that prints its own CPU seconds and fib(30)'s value.
+double processSeconds(const std::string& command)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot start: " + command);
+    double seconds = -1;
+    int value = 0;
+    const int read = std::fscanf(pipe, "%lf %d", &seconds, &value);
+    const int status = pclose(pipe);
+    if (read != 2 || status != 0 || value != expected) throw std::runtime_error("failed: " + command);
+    return seconds;
+}
+
+void runProcesses(benchmark::State& state, const std::string& command, double& nanoseconds)
+{
+    try
+    {
+        nanoseconds = measure(state, [&] { return processSeconds(command); });
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_LuaFib(benchmark::State& state)
+{
+    runProcesses(state,
+                 "lua5.4 -e 'local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
+                 "local t = os.clock() local r = fib(30) io.write(os.clock() - t, \" \", r, \"\\n\")' 2>&1",
+                 s_luaNanoseconds);
+}
+
+void BM_PythonFib(benchmark::State& state)
+{
+    runProcesses(state,
+                 "/usr/bin/python3 -c '\n"
+                 "import time\n"
+                 "def fib(n):\n"
+                 "    if n < 2:\n"
+                 "        return n\n"
+                 "    return fib(n - 1) + fib(n - 2)\n"
+                 "t = time.process_time()\n"
+                 "r = fib(30)\n"
+                 "print(time.process_time() - t, r)' 2>&1",
+                 s_pythonNanoseconds);
+}
+
+void BM_QzFib(benchmark::State& state)
+{
+    Fib fib;
+    if (fib.run() != expected)
+    {
+        state.SkipWithError("fib(30) gave a wrong value");
+        return;
+    }
+    const double nanoseconds = measure(state, [&] {
+        const double start = threadSeconds();
+        benchmark::DoNotOptimize(fib.run());
+        return threadSeconds() - start;
+    });
+    if (s_luaNanoseconds > 0) state.counters["vs_lua"] = nanoseconds / s_luaNanoseconds;
+    if (s_pythonNanoseconds > 0) state.counters["vs_python"] = nanoseconds / s_pythonNanoseconds;
+}
+
+} // namespace
+
+BENCHMARK(BM_LuaFib)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonFib)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QzFib)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
