@@ -5,6 +5,7 @@
 #include <FilmScan/Read10Bit.h>
 
 #include <OpenImageIO/imageio.h>
+#include <ZolTest/OwnedFrameBuffers.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,10 +59,8 @@ void readOurs(benchmark::State& state)
     const std::string& path = scanPath();
     for (auto _ : state)
     {
-        ZolFB::FrameBufferIO::FrameBufferVector buffers;
-        reader().readImages(buffers, path, ZolFB::FrameBufferIO::ReadRequest());
+        const auto buffers = ZolTest::readImages(reader(), path);
         benchmark::DoNotOptimize(buffers.front()->pixels());
-        for (ZolFB::FrameBuffer* fb : buffers) delete fb;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * (2048 + int64_t(width) * height * 4));
 }

@@ -8,6 +8,7 @@
 #include <OpenEXR/ImfOutputFile.h>
 #include <OpenEXR/ImfThreading.h>
 #include <OpenImageIO/imageio.h>
+#include <ZolTest/OwnedFrameBuffers.h>
 #include <ZolTest/PluginLoader.h>
 #include <ZolTest/TempDir.h>
 #include <ZolFB/FrameBufferIO.h>
@@ -101,10 +102,8 @@ void PluginReadImages(benchmark::State& state)
     auto* io = plugin.object<ZolFB::FrameBufferIO>();
     ZolFB::FrameBufferIO::ReadRequest request;
     const auto read = [&] {
-        ZolFB::FrameBufferIO::FrameBufferVector buffers;
-        io->readImages(buffers, path, request);
+        const auto buffers = ZolTest::readImages(*io, path, request);
         benchmark::DoNotOptimize(buffers[0]->pixels());
-        for (auto* fb : buffers) delete fb;
     };
     measurePeak(state, read);
     for (auto _ : state) read();

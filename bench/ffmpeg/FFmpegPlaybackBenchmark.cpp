@@ -79,12 +79,9 @@ void readFrame(ZolMovie::MovieReader& reader, int frame, PictureCache* cache = n
     reader.imagesAtFrame(request, pictures);
     for (ZolFB::FrameBuffer* p : pictures)
     {
-        if (!cache)
-        {
-            delete p;
-            continue;
-        }
-        cache->emplace_back(p);
+        std::unique_ptr<ZolFB::FrameBuffer> picture(p);
+        if (!cache) continue;
+        cache->push_back(std::move(picture));
         while (cache->size() > cached) cache->pop_front();
     }
 }
