@@ -81,7 +81,7 @@ TEST_F(BacktraceTest, PrintedBacktrace)
               "      0: int => constant 7\n"
               "      1: int \n"
               "script.qz, line 3, char 9:\n"
-              "  1: __statement_list (int;)\n");
+              "  1: __statement_list (void; ?, ?varargs)\n");
     EXPECT_EQ(Exception::backtraceAsString(Thread::Backtrace()), "no backtrace available\n");
     (void)thread;
 }

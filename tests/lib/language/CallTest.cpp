@@ -364,8 +364,7 @@ TEST_F(CallTest, FunctionsWithoutResult)
 
 TEST_F(CallTest, ABoolReadFromAReturnIsTrueWhenItsFirstByteIsNotZero)
 {
-    auto* boolType = new NativeType<bool>(context, "bool", BoolRep::_rep);
-    context->globalModule()->addSymbol(boolType);
+    const Type* boolType = context->boolType;
     Function* jumpWith = builder.native("jumpWith", nodeFunc<bool>(jumpWithBytes), boolType, {}, Function::AttrDataNode);
     const struct
     {

@@ -358,8 +358,7 @@ TEST_F(FunctionTest, DependenciesAndExpandedArgumentTypes)
     EXPECT_TRUE(f->expandArgTypes(types, 3));
     EXPECT_EQ(types, (std::vector<const Type*>{context->intType, floatType, nullptr}));
 
-    auto* varargs = new VarArg(context, "?varargs");
-    context->globalModule()->addSymbol(varargs);
+    const auto* varargs = dynamic_cast<const Type*>(context->globalModule()->findSymbol(context->internName("?varargs")));
     Function* v = global(new F(context, "v", body(), 0, F::DeclReturn, "int", F::DeclArgs, "float", "?varargs",
                                F::DeclEnd));
     EXPECT_TRUE(v->expandArgTypes(types, 4));

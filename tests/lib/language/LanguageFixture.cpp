@@ -1,5 +1,6 @@
 #include "LanguageFixture.h"
 
+#include "core/TypePattern.h"
 #include "exec/GarbageCollector.h"
 #include "exec/GenericMachine.h"
 
@@ -20,16 +21,6 @@ int addInts(const Node& node, Thread& thread)
 int greaterInts(const Node& node, Thread& thread)
 {
     return node.arg(0)->evalAs<int>(thread) > node.arg(1)->evalAs<int>(thread) ? 1 : 0;
-}
-
-// Evaluates every argument in order, the last in its own kind; its value.
-int sequenceOf(const Node& node, Thread& thread)
-{
-    const size_t n = node.numArgs();
-    if (n == 0) return 0;
-    for (size_t i = 0; i + 1 < n; ++i)
-        node.arg(i)->eval(thread);
-    return node.arg(n - 1)->evalAs<int>(thread);
 }
 
 int whenTrue(const Node& node, Thread& thread)
@@ -137,16 +128,38 @@ const char* afterMachine(const char* name)
 TestContext::TestContext() : Context(afterMachine("test"), "test")
 {
     intType = new IntType(this);
+    boolType = new BoolType(this);
     voidType = new VoidType(this);
     objectType = new ObjectType(this, "object");
     exceptionType = new ObjectType(this, "exception");
     nilType = new ObjectType(this, "nil");
     typeSymbolType = new ObjectType(this, "type_symbol");
-    globalModule()->addSymbols(intType, voidType, objectType, exceptionType, nilType, nullptr);
+    globalModule()->addSymbols(intType, boolType, voidType, objectType, exceptionType, nilType, nullptr);
     auto* runtime = new Namespace(this, "runtime");
     globalModule()->addSymbol(runtime);
     runtime->addSymbol(typeSymbolType);
     setNilType(nilType);
+    setBoolType(boolType);
+
+    globalModule()->addSymbols(new MatchAnyThing(this, "?"), new VarArg(this, "?varargs"),
+                               new MatchAnyReference(this, "?reference"),
+                               new MatchAnyClassOrInterface(this, "?class_or_interface"),
+                               new MatchNonPrimitiveOrNil(this, "?non_primitive_or_nil"),
+                               new MatchAnyNonPrimitiveReference(this, "?non_primitive_reference"), nullptr);
+    noOp = new NoOp(this);
+    statementList = new SimpleBlock(this);
+    patternBlock = new PatternBlock(this);
+    frame = new FixedFrameBlock(this);
+    dynamicCast = new DynamicCast(this);
+    returnValue = new ReturnFromFunction(this, true);
+    returnVoid = new ReturnFromFunction(this, false);
+    conditional = new NonPrimitiveCondExr(this);
+    patternTest = new PatternTest(this);
+    boolPatternTest = new BoolPatternTest(this);
+    caseTest = new CaseTest(this);
+    globalModule()->addSymbols(noOp, statementList, patternBlock, frame, dynamicCast, returnValue, returnVoid,
+                               conditional, patternTest, boolPatternTest, caseTest, nullptr);
+    setDynamicCastFunction(dynamicCast);
 }
 
 Object* TestContext::exceptionObject(Exception& e)
@@ -207,6 +220,7 @@ Node* TreeBuilder::call(const Function* function, std::initializer_list<Node*> a
                      ? new DataNode(int(args.size()), function->func(nullptr), function)
                      : new Node(int(args.size()), function->func(nullptr), function);
     node->setArgs(args.begin(), args.size());
+    if (function->perNodeFunc()) node->func = function->func(node);
     return node;
 }
 
@@ -243,15 +257,16 @@ void TreeBuilder::installStandardFunctions()
     const Type* i = m_context->intType;
     add = native("+", nodeFunc<int>(addInts), i, {i, i}, Function::AttrOperator);
     greater = native(">", nodeFunc<int>(greaterInts), i, {i, i}, Function::AttrOperator);
-    sequence = native("__statement_list", nodeFunc<int>(sequenceOf), i);
+    sequence = m_context->statementList;
     when = native("__if", nodeFunc<int>(whenTrue), i, {i, i});
     loop = native("__loop", nodeFunc<int>(loopOf), i, {i});
     breakWhen = native("__break_when", nodeFunc<int>(breakWhenTrue), i, {i});
     returnWhen = native("__return_when", nodeFunc<int>(returnWhenTrue), i, {i, i});
     fail = native("fail", nodeFunc<int>(failOutOfRange), i);
     assign = native("=", nodeFunc<int>(assignInt), i, {i, i}, Function::AttrOperator | Function::AttrAssign);
-    returnFunction = native("__return", IntRep::_rep->functionReturnFunc, i, {i});
-    tailFunction = native("__tail_call", IntRep::_rep->tailFuse, i, {i});
+    returnFunction = m_context->returnValue;
+    tailFunction = new TailFuseReturn(m_context, "__tail_call");
+    m_context->globalModule()->addSymbol(tailFunction);
 }
 
 std::vector<std::string> frameNames(const Thread::Backtrace& frames)

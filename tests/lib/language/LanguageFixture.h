@@ -2,9 +2,10 @@
 #define QZ_TESTS_LANGUAGEFIXTURE_H
 
 // The least of the type library, the compiler and the calling conventions
-// that tests of the runtime need: an int, a void and an object type over the
-// machine representations, a context that turns run-time errors into
-// exception objects, and node functions to build small trees by hand.
+// that tests of the runtime need: an int, a bool, a void and an object type
+// over the machine representations, the type patterns and structural
+// functions the language context makes, a context that turns run-time errors
+// into exception objects, and node functions to build small trees by hand.
 
 #include "core/Context.h"
 #include "core/Function.h"
@@ -16,6 +17,7 @@
 #include "exec/Node.h"
 #include "exec/Object.h"
 #include "exec/QzProcess.h"
+#include "exec/StructuralFunctions.h"
 #include "exec/Thread.h"
 
 #include <cstring>
@@ -80,6 +82,12 @@ class IntType : public NativeType<int32_t>
     explicit IntType(Context* context) : NativeType(context, "int", IntRep::_rep) {}
 };
 
+class BoolType : public NativeType<bool>
+{
+  public:
+    explicit BoolType(Context* context) : NativeType(context, "bool", BoolRep::_rep) {}
+};
+
 class VoidType : public PrimitiveType
 {
   public:
@@ -114,12 +122,26 @@ class TestContext : public Context
     Object* exceptionObject(Exception& e) override;
 
     IntType* intType;
+    BoolType* boolType;
     VoidType* voidType;
     ObjectType* objectType;
     ObjectType* exceptionType;
     ObjectType* nilType;
     // What the hidden base-class words of class instances hold.
     ObjectType* typeSymbolType;
+
+    // The structural functions, in the global module.
+    NoOp* noOp;
+    SimpleBlock* statementList;
+    PatternBlock* patternBlock;
+    FixedFrameBlock* frame;
+    DynamicCast* dynamicCast;
+    ReturnFromFunction* returnValue;
+    ReturnFromFunction* returnVoid;
+    NonPrimitiveCondExr* conditional;
+    PatternTest* patternTest;
+    BoolPatternTest* boolPatternTest;
+    CaseTest* caseTest;
 };
 
 // Builds functions and nodes in a context.
@@ -139,6 +161,9 @@ class TreeBuilder
     // bump(a, b): a = a + b; b = 40; a + b. It changes both its arguments.
     Function* bump();
 
+    // A call node as the compiler builds it: a data node for functions with
+    // per-node data, and the node function chosen with the node for those
+    // that choose it per node.
     Node* call(const Function* function, std::initializer_list<Node*> args = {});
     // Leaves the current activation with an int.
     Node* returnValue(Node* value);
@@ -155,7 +180,7 @@ class TreeBuilder
 
     Function* add;
     Function* greater;
-    // Evaluates every argument in order and yields the last (int) one.
+    // The context's statement list.
     Function* sequence;
     // Evaluates argument 1 when argument 0 is not 0.
     Function* when;
@@ -164,6 +189,7 @@ class TreeBuilder
     Function* returnWhen;
     Function* fail;
     Function* assign;
+    // The context's return with a value, and a tail call.
     Function* returnFunction;
     Function* tailFunction;
 

@@ -146,7 +146,7 @@ TEST_F(ValueAccessTest, StackLoadsReadTheWidthAndSignOfTheirKind)
     const NativeType<int16_t>* shortType = type<int16_t>("short", ShortRep::_rep);
     const NativeType<int8_t>* byteType = type<int8_t>("byte", CharRep::_rep);
     const NativeType<int64_t>* int64Type = type<int64_t>("int64", Int64Rep::_rep);
-    const NativeType<bool>* boolType = type<bool>("bool", BoolRep::_rep);
+    const BoolType* boolType = context->boolType;
     for (Thread* thread : threads)
     {
         EXPECT_EQ(run(thread, readInFrame<int16_t>(shortType, shortMinus2))._short, -2);

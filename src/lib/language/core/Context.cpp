@@ -4,6 +4,7 @@
 #include "core/FunctionType.h"
 #include "core/Symbol.h"
 #include "exec/BorrowedThread.h"
+#include "exec/StructuralFunctions.h"
 #include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
 
@@ -40,7 +41,8 @@ static_assert(sizeof(Context::SourceRecord) == 16, "a source record is 16 bytes"
 Context::Context(const char* first, const char* second)
     : m_input(&std::cin), m_output(&std::cout), m_error(&std::cerr), m_globalModule(nullptr),
       m_emptyFunctionType(nullptr), m_debugMatching(false),
-      m_archiving(false), m_annotate(false), m_uniqueNameCounter(0), m_unresolvedType(nullptr), m_nilType(nullptr)
+      m_archiving(false), m_annotate(false), m_uniqueNameCounter(0), m_unresolvedType(nullptr), m_nilType(nullptr), m_boolType(nullptr),
+      m_dynamicCast(nullptr), m_assignAsReference(nullptr)
 {
     GarbageCollector::init();
     m_secondName = internName(second ? second : "");
@@ -49,6 +51,8 @@ Context::Context(const char* first, const char* second)
     m_globalModule = new Namespace(this, "");
     m_emptyFunctionType = new FunctionType(this, "(;)");
     m_globalModule->addSymbol(m_emptyFunctionType);
+    m_assignAsReference = new AssignAsReference(this);
+    m_globalModule->addSymbol(m_assignAsReference);
 }
 
 Context::~Context() { delete m_globalModule; }

@@ -1,6 +1,7 @@
 #ifndef QZ_CORE_CONTEXT_H
 #define QZ_CORE_CONTEXT_H
 
+#include "core/Bindings.h"
 #include "core/HashTable.h"
 #include "core/Name.h"
 #include "core/NamePool.h"
@@ -19,6 +20,7 @@
 
 namespace Qz {
 
+class AssignAsReference;
 class Exception;
 class Function;
 class FunctionType;
@@ -45,6 +47,36 @@ class Context
     static void* operator new(size_t bytes);
     static void operator delete(void* p);
 
+    // How the winner of overload resolution matched, so that the compiler
+    // knows whether to swap arguments, fill optional ones or specialise.
+    enum MatchType : int
+    {
+        ExactMatch = 1,
+        CommutativeMatch = 2,
+        CastMatch = 3,
+        ArgumentCountMatch = 4,
+        PolymorphicMatch = 5,
+    };
+
+    // A candidate of overload resolution with its scores, one per declared
+    // parameter: 0 same type, 1 a match or a lossless conversion, 2 a lossy
+    // conversion, 4 a pattern. The total adds the count of non-zero scores.
+    struct ScoredFunction
+    {
+        ScoredFunction(const Function* candidate, const std::vector<int>& argumentScores,
+                       const Bindings& boundTypes);
+        void computeTotalScore();
+        // A higher total first: a sort orders candidates from the worst to the best.
+        bool operator<(const ScoredFunction& other) const { return totalScore > other.totalScore; }
+
+        const Function* function;
+        std::vector<int> scores;
+        Bindings bindings;
+        // Empty, or {1, 0} when the two arguments matched swapped.
+        std::vector<size_t> argumentOrder;
+        int totalScore = -1;
+    };
+
     // A position in a source: the file, a 16-bit line and a 16-bit column.
     struct SourceRecord
     {
@@ -65,6 +97,21 @@ class Context
     virtual void parseStream(Process* process, std::istream& in, const char* sourceName);
     // A language exception object made from a native run-time error.
     virtual Object* exceptionObject(Exception& e) = 0;
+
+    // The best candidate for arguments of the given types, or null (the kind
+    // is then left as it was); among equal scores the first listed wins.
+    virtual const Function* matchFunction(const std::vector<const Function*>& candidates,
+                                          const std::vector<const Type*>& argTypes, Bindings& bindings,
+                                          MatchType& kind) const;
+    // The score of one argument type against a declared parameter type; -1 for none.
+    int score(const Function* function, Bindings& bindings, const Type* param, const Type* arg) const;
+    // The scores of one candidate; false rejects it.
+    bool scoreArgs(std::vector<int>& scores, Bindings& bindings, const Function* function,
+                   const std::vector<const Type*>& argTypes) const;
+    // The implicit conversion from one type to another: a cast function named
+    // like the target, or the dynamic cast between related classes and from a
+    // class to an interface; null for none.
+    const Function* findCast(const Type* from, const Type* to) const;
 
     // The caller keeps the streams; standard input, output and error at first.
     void setInput(std::istream& in) { m_input = &in; }
@@ -141,10 +188,17 @@ class Context
     // Types the language context creates and the engine reads.
     const Type* unresolvedType() const { return m_unresolvedType; }
     const Type* nilType() const { return m_nilType; }
+    const Type* boolType() const { return m_boolType; }
+    // The conversion between classes and to interfaces, made by the language context.
+    const Function* dynamicCastFunction() const { return m_dynamicCast; }
+    // Assignment of objects through references, "=", in the global module.
+    const AssignAsReference* assignAsReference() const { return m_assignAsReference; }
 
   protected:
     void setUnresolvedType(const Type* type) { m_unresolvedType = type; }
     void setNilType(const Type* type) { m_nilType = type; }
+    void setBoolType(const Type* type) { m_boolType = type; }
+    void setDynamicCastFunction(const Function* function) { m_dynamicCast = function; }
 
   private:
     template <typename Key>
@@ -170,6 +224,9 @@ class Context
     uint64_t m_uniqueNameCounter;
     const Type* m_unresolvedType;
     const Type* m_nilType;
+    const Type* m_boolType;
+    const Function* m_dynamicCast;
+    AssignAsReference* m_assignAsReference;
 };
 
 } // namespace Qz

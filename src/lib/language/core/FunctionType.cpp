@@ -4,10 +4,11 @@
 #include "core/Function.h"
 #include "core/ReferenceType.h"
 #include "core/Signature.h"
+#include "exec/BaseFunctions.h"
 #include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
 #include "exec/QzProcess.h"
-#include "exec/ValueAccess.h"
+#include "exec/StructuralFunctions.h"
 
 #include <cstring>
 #include <new>
@@ -80,17 +81,15 @@ void FunctionType::load()
             arguments.push_back(GCString(entryName(*m_signature, i).c_str()));
     }
     using F = Function;
-    addSymbol(new Function(owner, "()", nullptr,
-                           F::AttrFunctionObjectCall | F::AttrPerNodeFunc | F::AttrPure | F::AttrPureIfArgsPure,
-                           F::DeclReturn, result.c_str(), F::DeclArgList, &arguments, F::DeclEnd));
+    addSymbol(new DynamicActivation(owner, result.c_str(), arguments));
 
     Symbol* enclosing = scope();
     if (!enclosing) return;
     const unsigned conversion = F::AttrCast | F::AttrPure | F::AttrNoSideEffects;
     enclosing->addSymbol(new ReferenceType(owner, reference.c_str(), this));
-    enclosing->addSymbol(new Function(owner, self.c_str(), nodeFunc<void*>(dereference), conversion, F::DeclReturn,
+    enclosing->addSymbol(new Function(owner, self.c_str(), nodeFunc<void*>(BaseFunctions::dereference), conversion, F::DeclReturn,
                                       self.c_str(), F::DeclArgs, reference.c_str(), F::DeclEnd));
-    enclosing->addSymbol(new Function(owner, "=", nodeFunc<void*>(assign), F::AttrOperator | F::AttrAssign,
+    enclosing->addSymbol(new Function(owner, "=", nodeFunc<void*>(BaseFunctions::assign), F::AttrOperator | F::AttrAssign,
                                       F::DeclReturn, reference.c_str(), F::DeclArgs, reference.c_str(), self.c_str(),
                                       F::DeclEnd));
     enclosing->addSymbol(new Function(owner, "print", nodeFunc<void>(print), 0, F::DeclReturn, "void", F::DeclArgs,
@@ -159,19 +158,6 @@ void FunctionType::outputValueRecursive(std::ostream& out, void* valuePointer, V
 void FunctionType::constructInstance(void* storage) const { new (storage) FunctionObject(this); }
 
 void FunctionType::copyInstance(void* from, void* to) const { std::memcpy(to, from, sizeof(FunctionObject)); }
-
-void* FunctionType::dereference(const Node& node, Thread& thread)
-{
-    return ValueAccess::load<void*>(node.arg(0)->evalAs<void*>(thread));
-}
-
-void* FunctionType::assign(const Node& node, Thread& thread)
-{
-    void* slot = node.arg(0)->evalAs<void*>(thread);
-    void* object = node.arg(1)->evalAs<void*>(thread);
-    std::memcpy(slot, &object, sizeof object);
-    return slot;
-}
 
 void FunctionType::print(const Node& node, Thread& thread)
 {

@@ -1,11 +1,11 @@
 #ifndef QZ_CORE_TYPE_H
 #define QZ_CORE_TYPE_H
 
+#include "core/Bindings.h"
 #include "core/Symbol.h"
 #include "exec/Value.h"
 
 #include <ios>
-#include <map>
 #include <set>
 
 namespace Qz {
@@ -14,10 +14,6 @@ class MachineRep;
 class Object;
 class ReferenceType;
 class Thread;
-class TypeVariable;
-
-// The types bound to the type variables of a generic function while its signature is matched.
-using Bindings = std::map<const TypeVariable*, const Type*>;
 
 // A symbol that describes values: their machine representation, how they are
 // evaluated out of a node, matched, printed and laid out.

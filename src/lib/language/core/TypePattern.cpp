@@ -1,6 +1,9 @@
 #include "core/TypePattern.h"
 
+#include "core/Class.h"
 #include "core/Context.h"
+#include "core/Interface.h"
+#include "core/ReferenceType.h"
 #include "exec/Node.h"
 
 #include <iostream>
@@ -62,5 +65,16 @@ void TwoRepeatedArg::argumentAdjust(int& argIndex, int& paramIndex) const
 int MatchNonPrimitiveOrNil::match(const Type* t, Bindings&) const { return t && !t->isPrimitive() ? 1 : 0; }
 
 int MatchAnyReference::match(const Type* t, Bindings&) const { return t && t->isReferenceType() ? 1 : 0; }
+
+int MatchAnyClassOrInterface::match(const Type* t, Bindings&) const
+{
+    return dynamic_cast<const Class*>(t) || dynamic_cast<const Interface*>(t) ? 1 : 0;
+}
+
+int MatchAnyNonPrimitiveReference::match(const Type* t, Bindings&) const
+{
+    const auto* reference = dynamic_cast<const ReferenceType*>(t);
+    return reference && reference->dereferencedType() && !reference->dereferencedType()->isPrimitive() ? 1 : 0;
+}
 
 } // namespace Qz

@@ -92,6 +92,22 @@ class MatchAnyReference : public TypePattern
     int match(const Type* t, Bindings& bindings) const override;
 };
 
+// "?class_or_interface": every class and every interface.
+class MatchAnyClassOrInterface : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?non_primitive_reference": every reference to a type that is not primitive.
+class MatchAnyNonPrimitiveReference : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
 } // namespace Qz
 
 #endif

@@ -45,6 +45,21 @@ Exception& Exception::operator=(const Exception& other)
 
 Exception::~Exception() { GC_FREE(m_object); }
 
+namespace {
+
+constexpr const char* abstractCall = "illegal call to abstract function";
+
+} // namespace
+
+AbstractCallException::AbstractCallException(Thread& thread, Object* object) : Exception(thread, abstractCall, object)
+{
+}
+
+AbstractCallException::AbstractCallException(Thread& thread, const std::string& function, Object* object)
+    : Exception(thread, (std::string(abstractCall) + " \"" + function + "\"").c_str(), object)
+{
+}
+
 std::string Exception::backtraceAsString(const Thread::Backtrace& frames)
 {
     std::ostringstream out;

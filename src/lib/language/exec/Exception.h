@@ -75,7 +75,6 @@ class QzReturnFromCatchException : public std::exception
         NAME(Thread& thread, Object* object) : Exception(thread, MESSAGE, object) {}                                  \
     };
 
-QZ_THREAD_EXCEPTION(AbstractCallException, "illegal call to abstract function")
 QZ_PLAIN_EXCEPTION(AmbiguousSymbolNameException, "ambiguous symbol name")
 QZ_PLAIN_EXCEPTION(ArchiveReadFailureException, "archive read failure")
 QZ_PLAIN_EXCEPTION(ArchiveUnknownFormatException, "archive format unknown")
@@ -104,6 +103,14 @@ QZ_PLAIN_EXCEPTION(UnresolvableSymbolException, "unable to resolve symbol")
 QZ_EXCEPTION(UnresolvedFunctionException, "attempted call to unresolved function")
 QZ_EXCEPTION(UnresolvedReferenceException, "attempted to reference unresolved symbol")
 QZ_PLAIN_EXCEPTION(UnresolvedSignatureException, "unresolved signature")
+
+// The call of a method without implementation, named in double quotes.
+class AbstractCallException : public Exception
+{
+  public:
+    AbstractCallException(Thread& thread, Object* object);
+    AbstractCallException(Thread& thread, const std::string& function, Object* object);
+};
 
 #undef QZ_PLAIN_EXCEPTION
 #undef QZ_THREAD_EXCEPTION

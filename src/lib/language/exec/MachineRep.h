@@ -2,6 +2,7 @@
 #define QZ_EXEC_MACHINEREP_H
 
 #include "core/Name.h"
+#include "exec/Blocks.h"
 #include "exec/Calls.h"
 #include "exec/Collector.h"
 #include "exec/Node.h"
@@ -96,6 +97,14 @@ class MachineRep
         functionReturnFunc = nodeFunc<T>(&Calls<T>::functionReturnFunc);
         dynamicActivation = nodeFunc<T>(&Calls<T>::dynamicActivation);
         tailFuse = nodeFunc<void>(&Qz::tailFuse);
+    }
+    // The statement-list slots, for results of native type T.
+    template <typename T>
+    void fillBlockSlots()
+    {
+        simpleBlock = nodeFunc<T>(&Blocks<T>::simpleBlock);
+        frameBlock = nodeFunc<T>(&Blocks<T>::frameBlock);
+        patternBlock = nodeFunc<T>(&Blocks<T>::patternBlock);
     }
 };
 

@@ -28,6 +28,7 @@ VoidRep::VoidRep() : MachineRep("void", "v")
     _rep = this;
     MachineRep::constant = nodeFunc<void>(&VoidRep::constant);
     fillCallSlots<void>();
+    fillBlockSlots<void>();
 }
 
 VoidRep::~VoidRep() { _rep = nullptr; }

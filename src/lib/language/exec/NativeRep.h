@@ -76,6 +76,7 @@ class NativeRep : public MachineRep
         MachineRep::dereferenceGlobal = nodeFunc<T>(&NativeRep::dereferenceGlobal);
         MachineRep::dereferenceClassMember = nodeFunc<T>(&NativeRep::dereferenceClassMember);
         MachineRep::template fillCallSlots<T>();
+        MachineRep::template fillBlockSlots<T>();
     }
 };
 
