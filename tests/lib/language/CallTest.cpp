@@ -1,7 +1,7 @@
 // Calls on application and worker threads: activations and their frames,
 // returns, tail calls, methods by run-time class, interface functions and
 // function objects.
-#include "LanguageFixture.h"
+#include "ThreadRunTest.h"
 
 #include "core/Class.h"
 #include "core/ClassInstance.h"
@@ -18,50 +18,7 @@ using namespace QzTest;
 
 namespace {
 
-int s_counted = 0;
-
-// Counts its evaluations; its argument's value, or 1 without one.
-int counted(const Node& node, Thread& thread)
-{
-    ++s_counted;
-    return node.argv && node.argv[0] ? node.arg(0)->evalAs<int>(thread) : 1;
-}
-
-void* countedObject(const Node& node, Thread& thread)
-{
-    ++s_counted;
-    return node.arg(0)->evalAs<void*>(thread);
-}
-
-void mark(const Node&, Thread&) { ++s_counted; }
-
-// Every argument in order, as statements of a function without result.
-void voidStatements(const Node& node, Thread& thread)
-{
-    for (size_t i = 0, n = node.numArgs(); i < n; ++i)
-        node.arg(i)->eval(thread);
-}
-
-// Argument 0's value times 4, plus 2 when it raised a run-time error instead,
-// plus 1 when the thread's stack size, frame pointer and jump points are as
-// they were before it.
-int stateKept(const Node& node, Thread& thread)
-{
-    const size_t size = thread.stack.size();
-    const size_t frame = thread.framePointer;
-    const size_t points = thread.jumpPoints.size();
-    int result = 0;
-    try
-    {
-        result = 4 * node.arg(0)->evalAs<int>(thread);
-    }
-    catch (const Exception&)
-    {
-        result = 2;
-    }
-    const bool kept = size == thread.stack.size() && frame == thread.framePointer && points == thread.jumpPoints.size();
-    return result + (kept ? 1 : 0);
-}
+void mark(const Node&, Thread&) { ++ThreadRunTest::s_counted; }
 
 int jumpPointDepth(const Node&, Thread& thread) { return int(thread.jumpPoints.size()); }
 
@@ -93,84 +50,21 @@ int allocatedBy(const Node& node, Thread& thread)
     return int(GC_get_total_bytes() - before);
 }
 
-class CallTest : public ::testing::Test
+class CallTest : public ThreadRunTest
 {
   protected:
     CallTest()
     {
-        builder.installStandardFunctions();
-        process = new Process(context);
         const Type* i = context->intType;
-        count = builder.native("count", nodeFunc<int>(counted), i, {i});
-        kept = builder.native("kept", nodeFunc<int>(stateKept), i, {i});
         depth = builder.native("depth", nodeFunc<int>(jumpPointDepth), i);
         allocated = builder.native("allocated", nodeFunc<int>(allocatedBy), i, {i});
         marker = builder.native("mark", nodeFunc<void>(mark), context->voidType);
-        statements = builder.native("__void_statements", nodeFunc<void>(voidStatements), context->voidType);
         shape = declareClass("Shape", nullptr);
         square = declareClass("Square", shape);
         circle = declareClass("Circle", shape);
         other = declareClass("Other", nullptr);
         objectOf = builder.native("objectOf", nodeFunc<void*>(countedObject), shape, {shape});
     }
-    ~CallTest() override
-    {
-        delete process;
-        delete context;
-    }
-
-    struct Outcome
-    {
-        int value = 0;
-        std::string error;
-        int counted = 0;
-        size_t jumpPoints = 0;
-    };
-
-    // The tree run on an application thread, then on a worker thread.
-    std::vector<Outcome> onBothThreads(Node* root)
-    {
-        std::vector<Outcome> outcomes;
-        for (Thread* thread : {process->newApplicationThread(), process->newProcessThread()})
-        {
-            s_counted = 0;
-            thread->run(root, true);
-            Outcome o;
-            if (thread->uncaughtException)
-            {
-                const auto* exception = static_cast<const ExceptionObject*>(thread->returnValue._Pointer);
-                o.error = exception ? exception->message : "(no exception object)";
-            }
-            else
-                o.value = thread->returnValue._int;
-            o.counted = s_counted;
-            o.jumpPoints = thread->jumpPoints.size();
-            outcomes.push_back(o);
-        }
-        return outcomes;
-    }
-
-    // The one value both thread kinds give, checking that both leave no jump point.
-    int value(Node* root)
-    {
-        const std::vector<Outcome> outcomes = onBothThreads(root);
-        for (const Outcome& o : outcomes)
-        {
-            EXPECT_EQ(o.error, "");
-            EXPECT_EQ(o.jumpPoints, 0u);
-        }
-        EXPECT_EQ(outcomes[0].value, outcomes[1].value);
-        return outcomes[0].value;
-    }
-
-    // The one error both thread kinds raise.
-    std::string error(Node* root)
-    {
-        const std::vector<Outcome> outcomes = onBothThreads(root);
-        EXPECT_EQ(outcomes[0].error, outcomes[1].error);
-        return outcomes[0].error;
-    }
-
     Class* declareClass(const char* name, Class* base)
     {
         auto* c = new Class(context, name, base);
@@ -239,15 +133,9 @@ class CallTest : public ::testing::Test
         return node;
     }
 
-    TestContext* context = new TestContext;
-    TreeBuilder builder{context};
-    Process* process;
-    Function* count;
-    Function* kept;
     Function* depth;
     Function* allocated;
     Function* marker;
-    Function* statements;
     Function* objectOf;
     Class* shape;
     Class* square;
@@ -346,11 +234,10 @@ TEST_F(CallTest, AFunctionWithoutBodyOrWithoutNodeFunction)
 
 TEST_F(CallTest, FunctionsWithoutResult)
 {
-    Function* voidReturn = builder.native("__return", VoidRep::_rep->functionReturnFunc, context->voidType);
     // v(x): mark; return; mark
     ParameterVariable* params[] = {new ParameterVariable(context, "x", context->intType, 0)};
     auto* v = new Function(context, "v", context->voidType, 1, params,
-                           builder.call(statements, {builder.call(marker), builder.call(voidReturn), builder.call(marker)}), 0);
+                           builder.call(builder.sequence, {builder.call(marker), builder.call(context->returnVoid), builder.call(marker)}), 0);
     context->globalModule()->addSymbol(v);
     EXPECT_EQ(v->func(nullptr), VoidRep::_rep->functionActivationFunc);
     for (const Outcome& o : onBothThreads(builder.call(builder.sequence, {builder.call(v, {builder.constant(1)}),

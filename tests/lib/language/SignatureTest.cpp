@@ -377,7 +377,7 @@ TEST_F(SignatureTest, PrintingFunctionObjects)
     EXPECT_EQ(run(printNode(FunctionObject::allocate(type, f))), "");
     EXPECT_EQ(run(printNode(nullptr)), "");
     EXPECT_EQ(run(printNode(type->newObject())), "");
-    EXPECT_EQ(out.str(), "fnil(int;int)");
+    EXPECT_EQ(out.str(), "fnil\n(int;int)");
 
     // An object seen before in one printing pass.
     Value value;

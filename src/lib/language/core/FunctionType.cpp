@@ -7,7 +7,6 @@
 #include "exec/BaseFunctions.h"
 #include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
-#include "exec/QzProcess.h"
 #include "exec/StructuralFunctions.h"
 
 #include <cstring>
@@ -92,7 +91,7 @@ void FunctionType::load()
     enclosing->addSymbol(new Function(owner, "=", nodeFunc<void*>(BaseFunctions::assign), F::AttrOperator | F::AttrAssign,
                                       F::DeclReturn, reference.c_str(), F::DeclArgs, reference.c_str(), self.c_str(),
                                       F::DeclEnd));
-    enclosing->addSymbol(new Function(owner, "print", nodeFunc<void>(print), 0, F::DeclReturn, "void", F::DeclArgs,
+    enclosing->addSymbol(new Function(owner, "print", nodeFunc<void>(BaseFunctions::print), 0, F::DeclReturn, "void", F::DeclArgs,
                                       self.c_str(), F::DeclEnd));
     enclosing->addSymbol(new Function(owner, self.c_str(), nodeFunc<void*>(disambiguate), conversion, F::DeclReturn,
                                       self.c_str(), F::DeclArgs, empty, F::DeclEnd));
@@ -158,16 +157,6 @@ void FunctionType::outputValueRecursive(std::ostream& out, void* valuePointer, V
 void FunctionType::constructInstance(void* storage) const { new (storage) FunctionObject(this); }
 
 void FunctionType::copyInstance(void* from, void* to) const { std::memcpy(to, from, sizeof(FunctionObject)); }
-
-void FunctionType::print(const Node& node, Thread& thread)
-{
-    auto* object = static_cast<Object*>(node.arg(0)->evalAs<void*>(thread));
-    std::ostream& out = thread.process->context->outputStream();
-    if (!object)
-        out << "nil";
-    else
-        object->type->outputValue(out, static_cast<void*>(&object), false);
-}
 
 void* FunctionType::disambiguate(const Node& node, Thread& thread)
 {

@@ -47,9 +47,8 @@ class FunctionType : public Class
 
     const Signature* signature() const { return m_signature; }
 
-    // The node functions of the declared functions; dereference and
-    // assignment are the shared ones of objects.
-    static void print(const Node& node, Thread& thread);
+    // The node functions of the declared conversions; dereference,
+    // assignment and printing are the shared ones of objects.
     static void* disambiguate(const Node& node, Thread& thread);
     static void* ambiguate(const Node& node, Thread& thread);
 

@@ -51,23 +51,24 @@ T Blocks<T>::simpleBlock(const Node& node, Thread& thread)
     return statements<T>(node, thread);
 }
 
-template <typename T>
-T Blocks<T>::frameBlock(const Node& node, Thread& thread)
+// The statements between `enter` and `leave`; the record is restored when an
+// error passes.
+template <typename T, typename Enter, typename Leave>
+__attribute__((always_inline)) inline T guardedStatements(const Node& node, Thread& thread,
+                                                          const Thread::StackRecord& record, Enter enter, Leave leave)
 {
-    NodeFrame frame(node, thread);
-    const Thread::StackRecord record(thread);
     try
     {
-        thread.newStackFrame(frameSizeOf(node));
+        enter();
         if constexpr (std::is_void_v<T>)
         {
             statements<T>(node, thread);
-            record.restore();
+            leave();
         }
         else
         {
             const T result = statements<T>(node, thread);
-            record.restore();
+            leave();
             return result;
         }
     }
@@ -76,6 +77,15 @@ T Blocks<T>::frameBlock(const Node& node, Thread& thread)
         record.restore();
         throw;
     }
+}
+
+template <typename T>
+T Blocks<T>::frameBlock(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    const Thread::StackRecord record(thread);
+    return guardedStatements<T>(
+        node, thread, record, [&] { thread.newStackFrame(frameSizeOf(node)); }, [&] { record.restore(); });
 }
 
 // Neither a failed pattern nor an error leaves the block's jump point on the
@@ -91,25 +101,8 @@ T Blocks<T>::patternBlock(const Node& node, Thread& thread)
         record.restore();
         throw PatternFailedException(nullptr);
     }
-    try
-    {
-        if constexpr (std::is_void_v<T>)
-        {
-            statements<T>(node, thread);
-            thread.jumpPointEnd();
-        }
-        else
-        {
-            const T result = statements<T>(node, thread);
-            thread.jumpPointEnd();
-            return result;
-        }
-    }
-    catch (...)
-    {
-        record.restore();
-        throw;
-    }
+    return guardedStatements<T>(
+        node, thread, record, [] {}, [&] { thread.jumpPointEnd(); });
 }
 
 template struct Blocks<void>;

@@ -1,0 +1,97 @@
+#include "ThreadRunTest.h"
+
+namespace QzTest {
+
+int ThreadRunTest::s_counted = 0;
+
+namespace {
+
+int counted(const Node& node, Thread& thread)
+{
+    ++ThreadRunTest::s_counted;
+    return node.argv && node.argv[0] ? node.arg(0)->evalAs<int>(thread) : 1;
+}
+
+int stateKept(const Node& node, Thread& thread)
+{
+    const size_t size = thread.stack.size();
+    const size_t frame = thread.framePointer;
+    const size_t points = thread.jumpPoints.size();
+    int result = 0;
+    try
+    {
+        result = 4 * node.arg(0)->evalAs<int>(thread);
+    }
+    catch (const Exception&)
+    {
+        result = 2;
+    }
+    const bool kept = size == thread.stack.size() && frame == thread.framePointer && points == thread.jumpPoints.size();
+    return result + (kept ? 1 : 0);
+}
+
+} // namespace
+
+void* ThreadRunTest::countedObject(const Node& node, Thread& thread)
+{
+    ++s_counted;
+    return node.arg(0)->evalAs<void*>(thread);
+}
+
+ThreadRunTest::ThreadRunTest()
+{
+    builder.installStandardFunctions();
+    process = new Process(context);
+    const Type* i = context->intType;
+    count = builder.native("count", nodeFunc<int>(counted), i, {i});
+    kept = builder.native("kept", nodeFunc<int>(stateKept), i, {i});
+}
+
+ThreadRunTest::~ThreadRunTest()
+{
+    delete process;
+    delete context;
+}
+
+std::vector<ThreadRunTest::Outcome> ThreadRunTest::onBothThreads(Node* root)
+{
+    std::vector<Outcome> outcomes;
+    for (Thread* thread : {process->newApplicationThread(), process->newProcessThread()})
+    {
+        s_counted = 0;
+        thread->run(root, true);
+        Outcome o;
+        if (thread->uncaughtException)
+        {
+            const auto* exception = static_cast<const ExceptionObject*>(thread->returnValue._Pointer);
+            o.error = exception ? exception->message : "(no exception object)";
+        }
+        else
+            o.value = thread->returnValue._int;
+        o.counted = s_counted;
+        o.jumpPoints = thread->jumpPoints.size();
+        outcomes.push_back(o);
+    }
+    return outcomes;
+}
+
+int ThreadRunTest::value(Node* root)
+{
+    const std::vector<Outcome> outcomes = onBothThreads(root);
+    for (const Outcome& o : outcomes)
+    {
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.jumpPoints, 0u);
+    }
+    EXPECT_EQ(outcomes[0].value, outcomes[1].value);
+    return outcomes[0].value;
+}
+
+std::string ThreadRunTest::error(Node* root)
+{
+    const std::vector<Outcome> outcomes = onBothThreads(root);
+    EXPECT_EQ(outcomes[0].error, outcomes[1].error);
+    return outcomes[0].error;
+}
+
+} // namespace QzTest
