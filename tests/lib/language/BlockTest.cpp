@@ -21,12 +21,7 @@ class BlockTest : public ThreadRunTest
     {
     }
 
-    Node* boolean(bool value)
-    {
-        auto* node = new DataNode(0, BoolRep::_rep->constant, context->boolType);
-        node->data._bool = value;
-        return node;
-    }
+    Node* boolean(bool value) { return builder.boolean(value); }
 
     Node* frameBlock(int slots, std::initializer_list<Node*> statements)
     {

@@ -59,19 +59,12 @@ class CallTest : public ThreadRunTest
         depth = builder.native("depth", nodeFunc<int>(jumpPointDepth), i);
         allocated = builder.native("allocated", nodeFunc<int>(allocatedBy), i, {i});
         marker = builder.native("mark", nodeFunc<void>(mark), context->voidType);
-        shape = declareClass("Shape", nullptr);
-        square = declareClass("Square", shape);
-        circle = declareClass("Circle", shape);
-        other = declareClass("Other", nullptr);
+        shape = builder.declareClass("Shape", nullptr);
+        square = builder.declareClass("Square", shape);
+        circle = builder.declareClass("Circle", shape);
+        other = builder.declareClass("Other", nullptr);
         objectOf = builder.native("objectOf", nodeFunc<void*>(countedObject), shape, {shape});
     }
-    Class* declareClass(const char* name, Class* base)
-    {
-        auto* c = new Class(context, name, base);
-        context->globalModule()->addSymbol(c);
-        return c;
-    }
-
     // A method defined in the language with the object and `extra` int parameters.
     MemberFunction* method(Type* owner, const char* name, const Type* result, int extra, int slots, Node* body)
     {
@@ -112,12 +105,7 @@ class CallTest : public ThreadRunTest
         return f;
     }
 
-    Node* object(const Type* type, Object* o)
-    {
-        auto* node = new DataNode(0, PointerRep::_rep->constant, type);
-        node->data._Pointer = o;
-        return node;
-    }
+    Node* object(const Type* type, Object* o) { return builder.object(type, o); }
 
     Node* methodCall(const MachineRep* rep, const Function* m, std::initializer_list<Node*> args)
     {

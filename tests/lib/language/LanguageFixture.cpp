@@ -1,5 +1,6 @@
 #include "LanguageFixture.h"
 
+#include "core/Class.h"
 #include "core/TypePattern.h"
 #include "exec/GarbageCollector.h"
 #include "exec/GenericMachine.h"
@@ -233,6 +234,27 @@ Node* TreeBuilder::constant(int value)
     auto* node = new DataNode(0, IntRep::_rep->constant, m_context->intType);
     node->data._int = value;
     return node;
+}
+
+Node* TreeBuilder::boolean(bool value)
+{
+    auto* node = new DataNode(0, BoolRep::_rep->constant, m_context->boolType);
+    node->data._bool = value;
+    return node;
+}
+
+Node* TreeBuilder::object(const Type* type, void* object)
+{
+    auto* node = new DataNode(0, PointerRep::_rep->constant, type);
+    node->data._Pointer = object;
+    return node;
+}
+
+Class* TreeBuilder::declareClass(const char* name, Class* base)
+{
+    auto* c = new Class(m_context, name, base);
+    m_context->globalModule()->addSymbol(c);
+    return c;
 }
 
 StackVariable* TreeBuilder::slotVariable(int slot)

@@ -7,6 +7,7 @@
 // functions the language context makes, a context that turns run-time errors
 // into exception objects, and node functions to build small trees by hand.
 
+#include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/Type.h"
@@ -150,6 +151,8 @@ class TreeBuilder
   public:
     explicit TreeBuilder(TestContext* context) : m_context(context) {}
 
+    // A class added to the global module.
+    Class* declareClass(const char* name, Class* base);
     // A native function added to the global module and resolved, as the
     // compiler resolves what it calls before anything runs.
     Function* native(const char* name, NodeFunc func, const Type* returnType, std::vector<const Type*> argTypes = {},
@@ -170,6 +173,9 @@ class TreeBuilder
     // Runs a call of a function defined in the language in place of the current activation.
     Node* tailCall(Node* call);
     Node* constant(int value);
+    Node* boolean(bool value);
+    // A constant node of an object type.
+    Node* object(const Type* type, void* object);
     // The int in a stack slot of the current frame, its address, and an
     // assignment to it.
     Node* local(int slot);

@@ -4,6 +4,9 @@
 
 #include "core/Class.h"
 #include "core/Interface.h"
+#include "core/TypePattern.h"
+
+#include <ZolTest/CapturedOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -46,9 +49,9 @@ class OverloadResolutionTest : public ::testing::Test
         // int to float loses nothing, int to half does.
         declare("float", floatType, {context->intType}, Function::AttrCast);
         declare("half", halfType, {context->intType}, Function::AttrCast | Function::AttrLossy);
-        shape = declareClass("Shape", nullptr);
-        square = declareClass("Square", shape);
-        other = declareClass("Other", nullptr);
+        shape = builder.declareClass("Shape", nullptr);
+        square = builder.declareClass("Square", shape);
+        other = builder.declareClass("Other", nullptr);
         measurable = new Interface(context, "Measurable");
         context->globalModule()->addSymbol(measurable);
     }
@@ -74,13 +77,6 @@ class OverloadResolutionTest : public ::testing::Test
                                maxArgs, Function::DeclEnd);
         context->globalModule()->addSymbol(f);
         return f;
-    }
-
-    Class* declareClass(const char* name, Class* base)
-    {
-        auto* c = new Class(context, name, base);
-        context->globalModule()->addSymbol(c);
-        return c;
     }
 
     // The scores and total of one candidate; -1 for a rejected one.
@@ -170,6 +166,20 @@ TEST_F(OverloadResolutionTest, TheLowestTotalWinsAndSaysHowItMatched)
     Context::MatchType kind = M::CommutativeMatch;
     EXPECT_EQ(context->matchFunction({ofShape}, {other}, bindings, kind), nullptr);
     EXPECT_EQ(kind, M::CommutativeMatch);
+}
+
+// A pattern that repeats two parameters where only one stands before it would
+// move the walk before the first parameter: the candidate is rejected.
+TEST_F(OverloadResolutionTest, AMisplacedRepeatingPatternRejectsItsCandidate)
+{
+    addType(new TwoRepeatedArg(context, "??+"));
+    Function* pairs = withOptional("pairs", "int", "??+", 0xffff);
+    const Type* i = context->intType;
+    Bindings bindings;
+    Context::MatchType kind = Context::ExactMatch;
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
+    EXPECT_EQ(context->matchFunction({pairs}, {i, i, i}, bindings, kind), nullptr);
+    EXPECT_EQ(errors.text(), "TwoRepeatedArg::argumentAdjust(): requires two preceding arguments.\n");
 }
 
 TEST_F(OverloadResolutionTest, ConversionsAreFoundThroughTheTargetType)

@@ -48,13 +48,6 @@ class SignatureTest : public ::testing::Test
         return f;
     }
 
-    Class* declareClass(const char* name, Class* base)
-    {
-        auto* c = new Class(context, name, base);
-        context->globalModule()->addSymbol(c);
-        return c;
-    }
-
     // Runs a tree on an application thread; the exception's message when it raises one.
     std::string run(Node* root, Value* result = nullptr)
     {
@@ -76,12 +69,7 @@ class SignatureTest : public ::testing::Test
         return nullptr;
     }
 
-    Node* constantObject(const Type* type, Object* object)
-    {
-        auto* node = new DataNode(0, PointerRep::_rep->constant, type);
-        node->data._Pointer = object;
-        return node;
-    }
+    Node* constantObject(const Type* type, Object* object) { return builder.object(type, object); }
 
     TestContext* context = new TestContext;
     TreeBuilder builder{context};
@@ -284,8 +272,8 @@ TEST_F(SignatureTest, FunctionObjectsAreThreeScannedWords)
 
 TEST_F(SignatureTest, FunctionTypeMatching)
 {
-    Class* base = declareClass("Base", nullptr);
-    Class* derived = declareClass("Derived", base);
+    Class* base = builder.declareClass("Base", nullptr);
+    Class* derived = builder.declareClass("Derived", base);
     const struct
     {
         const char* type;

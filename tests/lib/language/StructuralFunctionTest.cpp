@@ -25,9 +25,9 @@ class StructuralFunctionTest : public ThreadRunTest
   protected:
     StructuralFunctionTest()
     {
-        shape = declareClass("Shape", nullptr);
-        square = declareClass("Square", shape);
-        other = declareClass("Other", nullptr);
+        shape = builder.declareClass("Shape", nullptr);
+        square = builder.declareClass("Square", shape);
+        other = builder.declareClass("Other", nullptr);
         measurable = new Interface(context, "Measurable");
         context->globalModule()->addSymbol(measurable);
         ParameterVariable* self[] = {new ParameterVariable(context, "self", measurable, 0)};
@@ -42,26 +42,8 @@ class StructuralFunctionTest : public ThreadRunTest
         objectOf = builder.native("objectOf", nodeFunc<void*>(countedObject), shape, {shape});
     }
 
-    Class* declareClass(const char* name, Class* base)
-    {
-        auto* c = new Class(context, name, base);
-        context->globalModule()->addSymbol(c);
-        return c;
-    }
-
-    Node* object(const Type* type, void* o)
-    {
-        auto* node = new DataNode(0, PointerRep::_rep->constant, type);
-        node->data._Pointer = o;
-        return node;
-    }
-
-    Node* boolean(bool value)
-    {
-        auto* node = new DataNode(0, BoolRep::_rep->constant, context->boolType);
-        node->data._bool = value;
-        return node;
-    }
+    Node* object(const Type* type, void* o) { return builder.object(type, o); }
+    Node* boolean(bool value) { return builder.boolean(value); }
 
     Node* dynamicCast(const Type* target, Node* objectNode)
     {
