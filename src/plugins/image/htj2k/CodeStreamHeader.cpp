@@ -19,7 +19,10 @@ CodeStreamHeader readCodeStreamHeader(ojph::infile_base& input)
                           : scan.invalidCoding ? "HTJ2K: invalid coding header in jpeg2000 image"
                                                : nullptr;
     if (refusal) throw IOException(refusal);
-    if (scan.derivedQuantisation) throw UnsupportedException("HTJ2K: unsupported quantisation in jpeg2000 image");
+    const char* unsupported = scan.derivedQuantisation ? "HTJ2K: unsupported quantisation in jpeg2000 image"
+                              : scan.unsupportedCoding   ? unsupportedCodingOption
+                                                         : nullptr;
+    if (unsupported) throw UnsupportedException(unsupported);
     const ImageGrid::Component& first = scan.grid.components[0];
     return {scan.grid.componentWidth(0),
             scan.grid.componentHeight(0),

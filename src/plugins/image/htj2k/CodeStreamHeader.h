@@ -34,8 +34,14 @@ struct CodeStreamHeader
 // invalid main header in jpeg2000 image" (not made of marker segments),
 // "HTJ2K: invalid coding header in jpeg2000 image" (COD, COC, QCD, QCC);
 // derived quantisation, which OpenJPH does not decode, with an
-// UnsupportedException "HTJ2K: unsupported quantisation in jpeg2000 image".
+// UnsupportedException "HTJ2K: unsupported quantisation in jpeg2000 image",
+// and coding options OpenJPH skips (MainHeaderScan::unsupportedCoding) with
+// one of unsupportedCodingOption.
 CodeStreamHeader readCodeStreamHeader(ojph::infile_base& input);
+
+// The UnsupportedException's text for a coding option OpenJPH would skip and
+// so decode a wrong image, in the main header or a tile-part header.
+constexpr const char* unsupportedCodingOption = "HTJ2K: unsupported coding option in jpeg2000 image";
 
 // Throws UnsupportedException "HTJ2K: unsupported size W x H of component C in "
 // followed by `where` when a component's reconstructed size does not fit a

@@ -26,6 +26,7 @@ ojph::si64 checkData(ojph::infile_base& input, ojph::si64 start, const CodeStrea
     case TilePartCheck::Invalid: throw IOException("HTJ2K: invalid tile part in jpeg2000 image");
     case TilePartCheck::UnknownTile: throw IOException("HTJ2K: tile index out of range in jpeg2000 image");
     case TilePartCheck::MissingTile: throw IOException("HTJ2K: missing tiles in jpeg2000 image");
+    case TilePartCheck::Unsupported: throw UnsupportedException(unsupportedCodingOption);
     }
     if (ojph::ui64(parts.end - start) < header.grid.leastStreamBytes())
         throw IOException("HTJ2K: too little data for the image size in jpeg2000 image");

@@ -20,11 +20,6 @@ ojph::ui64 ceilShift(ojph::ui64 value, ojph::ui32 shift)
     return shift >= 63 ? (value != 0) : (value + (ojph::ui64(1) << shift) - 1) >> shift;
 }
 
-ojph::ui32 precinctLog2(const std::vector<ojph::ui32>& sizes, int resolution)
-{
-    return sizes.empty() ? 15 : sizes[size_t(resolution)];
-}
-
 // The state of one tile-component of `width` x `height` samples; raises
 // `scratchLevels` to the tag-tree depth its precincts need.
 double tileComponentState(ojph::ui64 width, ojph::ui64 height, const CodingLayout& layout, ojph::ui32& scratchLevels)
@@ -36,8 +31,8 @@ double tileComponentState(ojph::ui64 width, ojph::ui64 height, const CodingLayou
         const ojph::ui64 resolutionWidth = ceilShift(width, halvings);
         const ojph::ui64 resolutionHeight = ceilShift(height, halvings);
         if (resolutionWidth == 0 || resolutionHeight == 0) continue;
-        const ojph::ui32 precinctWidth = precinctLog2(layout.precinctWidthLog2, r);
-        const ojph::ui32 precinctHeight = precinctLog2(layout.precinctHeightLog2, r);
+        const ojph::ui32 precinctWidth = layout.precinctWidthLog2At(r);
+        const ojph::ui32 precinctHeight = layout.precinctHeightLog2At(r);
         bytes += double(ceilShift(resolutionWidth, precinctWidth) + 1) *
                      double(ceilShift(resolutionHeight, precinctHeight) + 1) * precinctObject +
                  6.0 * double(resolutionWidth + 1) * 4;

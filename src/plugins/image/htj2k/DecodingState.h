@@ -22,6 +22,16 @@ struct CodingLayout
     // empty: the largest (2^15) at every resolution.
     std::vector<ojph::ui32> precinctWidthLog2;
     std::vector<ojph::ui32> precinctHeightLog2;
+
+    // Resolution `r`'s precinct width and height as powers of 2.
+    ojph::ui32 precinctWidthLog2At(int r) const
+    {
+        return precinctWidthLog2.empty() ? 15 : precinctWidthLog2[size_t(r)];
+    }
+    ojph::ui32 precinctHeightLog2At(int r) const
+    {
+        return precinctHeightLog2.empty() ? 15 : precinctHeightLog2[size_t(r)];
+    }
 };
 
 // The address space OpenJPH 0.9.0 takes for its decoding state, allocated at

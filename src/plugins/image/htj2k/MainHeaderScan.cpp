@@ -15,6 +15,9 @@ constexpr ojph::ui16 codingStyle = 0xFF52;
 constexpr ojph::ui16 componentCodingStyle = 0xFF53;
 constexpr ojph::ui16 quantization = 0xFF5C;
 constexpr ojph::ui16 componentQuantization = 0xFF5D;
+constexpr ojph::ui16 regionOfInterest = 0xFF5E;
+constexpr ojph::ui16 progressionOrderChange = 0xFF5F;
+constexpr ojph::ui16 packedPacketHeaders = 0xFF60;
 constexpr ojph::ui16 nonLinearTransform = 0xFF76;
 constexpr ojph::ui16 allComponents = 0xFFFF;
 
@@ -39,7 +42,22 @@ struct CodingStyle
     int levels = -1; // decomposition levels; -1 when the segment breaks the rules
     bool colourTransform = false;
     bool irreversible = false;
+    int blockStyle = 0; // the code-block style byte
     CodingLayout layout;
+
+    // The same decoding of a component: what a COC segment may repeat of COD.
+    bool decodesAs(const CodingStyle& other) const
+    {
+        if (levels != other.levels || irreversible != other.irreversible || blockStyle != other.blockStyle ||
+            layout.blockWidthLog2 != other.layout.blockWidthLog2 ||
+            layout.blockHeightLog2 != other.layout.blockHeightLog2)
+            return false;
+        for (int r = 0; r <= levels; ++r)
+            if (layout.precinctWidthLog2At(r) != other.layout.precinctWidthLog2At(r) ||
+                layout.precinctHeightLog2At(r) != other.layout.precinctHeightLog2At(r))
+                return false;
+        return true;
+    }
 };
 
 CodingStyle codingStyleOf(const Body& body, size_t at, bool withProgression)
@@ -59,6 +77,7 @@ CodingStyle codingStyleOf(const Body& body, size_t at, bool withProgression)
     const int blockWidth = body[p + 1], blockHeight = body[p + 2], transform = body[p + 4];
     if (levels > 32 || blockWidth > 8 || blockHeight > 8 || blockWidth + blockHeight > 8 || transform > 1) return style;
     style.irreversible = transform == 0;
+    style.blockStyle = body[p + 3];
     const size_t expected = p + 5 + (precincts ? size_t(levels) + 1 : 0);
     if (body.size() != expected) return style;
     style.layout.levels = ojph::ui32(levels);
@@ -109,7 +128,7 @@ struct Coding
     std::vector<ojph::ui32> firstSamplings;
     CodingStyle style;
     Quantisation quantised;
-    std::map<ojph::ui32, int> componentLevels;
+    std::map<ojph::ui32, CodingStyle> componentStyles;
     std::map<ojph::ui32, Quantisation> componentQuantised;
     bool invalid = false;
 
@@ -133,7 +152,7 @@ struct Coding
         case quantization: value = (quantised = quantisation(body, 0)).subbands; break;
         case componentCodingStyle:
             if (componentOf(body, component, at))
-                value = componentLevels[component] = codingStyleOf(body, at, false).levels;
+                value = (componentStyles[component] = codingStyleOf(body, at, false)).levels;
             break;
         case componentQuantization:
             if (componentOf(body, component, at))
@@ -151,8 +170,9 @@ struct Coding
     }
 
     // Every component's quantisation covers its 3 sub-bands a level plus the
-    // lowest, with steps for the irreversible transform. OpenJPH takes the
-    // transform from COD alone.
+    // lowest, with steps for the irreversible transform. OpenJPH decodes
+    // every component as COD says, whatever COC says (differing() refuses
+    // that).
     bool valid() const
     {
         if (invalid || style.levels < 0 || quantised.subbands < 0) return false;
@@ -162,13 +182,20 @@ struct Coding
             return false;
         for (ojph::ui32 c = 0; c < components; ++c)
         {
-            const auto l = componentLevels.find(c);
-            const int componentLevelCount = l != componentLevels.end() ? l->second : style.levels;
             const Quantisation q = of(c);
-            if (q.subbands < 3 * componentLevelCount + 1) return false;
+            if (q.subbands < 3 * style.levels + 1) return false;
             if (style.irreversible && q.style == noQuantisation) return false;
         }
         return true;
+    }
+
+    // A COC segment asks for a decoding other than COD's: OpenJPH skips COC
+    // segments and would decode that component wrongly.
+    bool differing() const
+    {
+        for (const auto& [component, componentStyle] : componentStyles)
+            if (!componentStyle.decodesAs(style)) return true;
+        return false;
     }
 
     bool derived() const
@@ -214,6 +241,9 @@ MainHeaderScan scanMainHeader(ojph::infile_base& input, ojph::ui32 component)
                 coding.firstSamplings.push_back(scan.grid.components[c].xStep << 8 | scan.grid.components[c].yStep);
             return true;
         }
+        // OpenJPH skips these and would decode the image as if they were not there.
+        if (marker == regionOfInterest || marker == progressionOrderChange || marker == packedPacketHeaders)
+            scan.unsupportedCoding = true;
         if (marker != nonLinearTransform || length < 4) return reader.skip(length);
         // Cnlt (16 bits), BDnlt (8 bits), Tnlt (8 bits).
         ojph::ui8 fields[4];
@@ -230,6 +260,7 @@ MainHeaderScan scanMainHeader(ojph::infile_base& input, ojph::ui32 component)
     scan.truncated = !finished && reader.ended();
     scan.invalidCoding = finished && !scan.invalidSiz && !coding.valid();
     scan.derivedQuantisation = finished && coding.derived();
+    scan.unsupportedCoding = finished && (scan.unsupportedCoding || coding.differing());
     scan.coding = coding.style.layout;
     scan.nonLinear = (forComponent >= 0 ? forComponent : forAll) != 0;
     return scan;

@@ -26,13 +26,19 @@ struct MainHeaderScan
     // The image as the SIZ segment lays it out (when it is valid).
     ImageGrid grid;
     // The coding and quantisation segments (COD, COC, QCD, QCC) break the
-    // standard's rules, are missing, quantise fewer sub-bands than a
-    // component's decomposition levels make, ask for the colour transform
-    // over components of different sampling, or quantise the irreversible
-    // transform's sub-bands other than by expounded steps (OpenJPH asserts).
+    // standard's rules, are missing, quantise fewer sub-bands than COD's
+    // decomposition levels make (OpenJPH decodes every component with
+    // COD's), ask for the colour transform over components of different
+    // sampling, or quantise the irreversible transform's sub-bands other
+    // than by expounded steps (OpenJPH asserts).
     bool invalidCoding = false;
     // A component is quantised with derived steps, which OpenJPH does not decode.
     bool derivedQuantisation = false;
+    // A coding option OpenJPH skips without a word, decoding a wrong image:
+    // a COC segment whose coding differs from COD's in what decoding uses
+    // (levels, code-block sizes and style, transform, precinct sizes), or an
+    // RGN, POC or PPM segment.
+    bool unsupportedCoding = false;
     // The COD segment's code blocks and precincts (when it is valid).
     CodingLayout coding;
     // `component` has a non-linear point transform: an NLT segment of a type

@@ -41,7 +41,8 @@ TEST(DamagedStreams, EachEndsInOneErrorLineWithinSecondsAndBoundedMemory)
          "HTJ2K: invalid coding header in jpeg2000 image"},
         {"wide-image-without-data.j2c", "asked for 164 GB, and the frame buffer for 16.9 GB",
          "HTJ2K: truncated jpeg2000 image"},
-        {"packet-end-assertion.j2c", "asserted ending a packet", "HTJ2K: corrupt jpeg2000 image"},
+        // Three stray bytes before SOD in its tile-part header.
+        {"packet-end-assertion.j2c", "asserted ending a packet", "HTJ2K: invalid tile part in jpeg2000 image"},
         {"cut-tile-part-header.j2c", "asked for 5.1 GB", "HTJ2K: truncated jpeg2000 image"},
     };
     ZolTest::TempDir dir;

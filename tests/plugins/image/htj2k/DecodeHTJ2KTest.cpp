@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,6 +25,24 @@ std::string messageOf(const Bytes& stream, FrameBuffer* target)
         FrameBuffer* result = decode(stream, target);
         const std::unique_ptr<FrameBuffer> created(target ? nullptr : result);
     });
+}
+
+// Decodes `stream` into a given buffer and expects `image`; with a `message`,
+// expects that UnsupportedException, the given buffer untouched.
+void expectDecodedOrUnsupported(const Bytes& stream, const Image& image, const std::string& message)
+{
+    FrameBuffer given(5, 3, 4, FrameBuffer::FLOAT);
+    if (message.empty())
+    {
+        decode(stream, &given);
+        expectSamples(given, image, 0);
+        return;
+    }
+    EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(stream, &given), message);
+    EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(stream, nullptr), message);
+    EXPECT_EQ(given.width(), 5);
+    EXPECT_EQ(given.dataType(), FrameBuffer::FLOAT);
+    EXPECT_FALSE(given.hasAttribute("fileBitDepth"));
 }
 
 } // namespace
@@ -139,18 +156,7 @@ TEST(DecodeHTJ2K, SignedAndNonLinearStreamsAreRefusedBeforeTheBufferIsTouched)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        FrameBuffer given(5, 3, 4, FrameBuffer::FLOAT);
-        if (c.message.empty())
-        {
-            decode(c.stream, &given);
-            expectSamples(given, image, 0);
-            continue;
-        }
-        EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(c.stream, &given), c.message);
-        EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(c.stream, nullptr), c.message);
-        EXPECT_EQ(given.width(), 5);
-        EXPECT_EQ(given.dataType(), FrameBuffer::FLOAT);
-        EXPECT_FALSE(given.hasAttribute("fileBitDepth"));
+        expectDecodedOrUnsupported(c.stream, image, c.message);
     }
 }
 
@@ -261,13 +267,6 @@ TEST(DecodeHTJ2K, SizeHeadersOutsideTheStandardAreRefusedBeforeOpenJPHReadsThem)
     }
 }
 
-// The main header's first segment with `marker`.
-size_t segmentAt(const Bytes& stream, std::uint16_t marker)
-{
-    const Bytes bytes{std::uint8_t(marker >> 8), std::uint8_t(marker & 0xFF)};
-    return size_t(std::search(stream.begin(), stream.end(), bytes.begin(), bytes.end()) - stream.begin());
-}
-
 // Fields OpenJPH 0.9.0 asserts on, loops over or frees memory after: refused
 // before OpenJPH reads them.
 TEST(DecodeHTJ2K, DamagedCodingHeadersAndTileIndicesAreRefused)
@@ -305,6 +304,8 @@ TEST(DecodeHTJ2K, DamagedCodingHeadersAndTileIndicesAreRefused)
          "HTJ2K: missing tiles in jpeg2000 image"},
         {"a tile-part header of 11 bytes", segmentAt(stream, 0xFF90) + 3, 11,
          "HTJ2K: invalid tile part in jpeg2000 image"},
+        {"a tile-part header not made of marker segments", segmentAt(stream, 0xFF90) + 12, 0,
+         "HTJ2K: invalid tile part in jpeg2000 image"},
     };
     for (const Case& c : cases)
     {
@@ -327,6 +328,76 @@ TEST(DecodeHTJ2K, DerivedQuantisationIsUnsupported)
     derived.insert(derived.end(), stream.begin() + std::ptrdiff_t(qcdEnd), stream.end());
     EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(derived, nullptr),
               "HTJ2K: unsupported quantisation in jpeg2000 image");
+}
+
+// OpenJPH 0.9.0 skips these segments and decodes as if they were not there:
+// refused before anything is allocated, unless they change nothing.
+TEST(DecodeHTJ2K, CodingOptionsOpenJPHWouldSkipAreUnsupported)
+{
+    ZolTest::TempDir dir;
+    const Image image = randomImage(64, 48, 3, 8, 14);
+    const Bytes plain = readFile(compressNetpbm(dir.path(), "plain", image, "-reversible true -tile_size {32,32}"));
+    const Bytes withPrecincts = readFile(
+        compressNetpbm(dir.path(), "precincts", image, "-reversible true -tile_size {32,32} -precincts {16,16}"));
+    // COC: marker, Lcoc, Ccoc, Scoc, levels (5), code-block width and height
+    // (4 each), code-block style, transform (1), precinct sizes.
+    const auto componentStyle = [](const Bytes& stream, size_t offset, std::uint8_t value) {
+        Bytes coc = codingStyleOfComponent(stream, 1);
+        coc.at(offset) = value;
+        return coc;
+    };
+    Bytes largestPrecincts = codingStyleOfComponent(plain, 1);
+    largestPrecincts[5] = 1;
+    largestPrecincts.insert(largestPrecincts.end(), 6, 0xFF);
+    largestPrecincts[3] = std::uint8_t(largestPrecincts.size() - 2);
+    const Bytes regionOfInterest{0xFF, 0x5E, 0x00, 0x05, 0x00, 0x00, 0x07};
+    const Bytes progressionChange{0xFF, 0x5F, 0x00, 0x09, 0x00, 0x00, 0x00, 0x01, 0x06, 0x03, 0x00};
+    const Bytes packedHeaders{0xFF, 0x60, 0x00, 0x03, 0x00};
+    const Bytes tilePartPackedHeaders{0xFF, 0x61, 0x00, 0x03, 0x00};
+    const Bytes comment{0xFF, 0x64, 0x00, 0x08, 0x00, 0x01, 't', 'i', 'l', 'e'};
+    const std::string unsupported = "HTJ2K: unsupported coding option in jpeg2000 image";
+    struct Case
+    {
+        const char* name;
+        Bytes stream;
+        std::string message; // empty: decodes
+    };
+    const Case cases[] = {
+        {"COC as COD", withMainHeaderSegment(plain, codingStyleOfComponent(plain, 1)), ""},
+        {"COC as COD with precincts", withMainHeaderSegment(withPrecincts, codingStyleOfComponent(withPrecincts, 2)),
+         ""},
+        {"COC listing the largest precincts, COD none", withMainHeaderSegment(plain, largestPrecincts), ""},
+        {"COC of fewer levels", withMainHeaderSegment(plain, componentStyle(plain, 6, 2)), unsupported},
+        {"COC of more levels than the quantisation covers", withMainHeaderSegment(plain, componentStyle(plain, 6, 6)),
+         unsupported},
+        {"COC of narrower code blocks", withMainHeaderSegment(plain, componentStyle(plain, 7, 3)), unsupported},
+        {"COC of shorter code blocks", withMainHeaderSegment(plain, componentStyle(plain, 8, 3)), unsupported},
+        {"COC of another code-block style", withMainHeaderSegment(plain, componentStyle(plain, 9, 0x48)),
+         unsupported},
+        {"COC of the irreversible transform", withMainHeaderSegment(plain, componentStyle(plain, 10, 0)), unsupported},
+        {"COC of other precincts", withMainHeaderSegment(withPrecincts, componentStyle(withPrecincts, 16, 0x55)),
+         unsupported},
+        {"COC without precincts, COD with", withMainHeaderSegment(withPrecincts, codingStyleOfComponent(plain, 0)),
+         unsupported},
+        {"RGN", withMainHeaderSegment(plain, regionOfInterest), unsupported},
+        {"POC", withMainHeaderSegment(plain, progressionChange), unsupported},
+        {"PPM", withMainHeaderSegment(plain, packedHeaders), unsupported},
+        {"COD in a tile part", withTilePartSegment(plain, segmentOf(plain, 0xFF52)), unsupported},
+        {"COC in a tile part", withTilePartSegment(plain, codingStyleOfComponent(plain, 0)), unsupported},
+        {"QCD in a tile part", withTilePartSegment(plain, segmentOf(plain, 0xFF5C)), unsupported},
+        {"QCC in a tile part", withTilePartSegment(plain, quantisationOfComponent(plain, 1)), unsupported},
+        {"RGN in a tile part", withTilePartSegment(plain, regionOfInterest), unsupported},
+        {"POC in a tile part", withTilePartSegment(plain, progressionChange), unsupported},
+        {"PPT in a tile part", withTilePartSegment(plain, tilePartPackedHeaders), unsupported},
+        {"QCD in the last tile part, after a comment",
+         withTilePartSegment(withTilePartSegment(plain, segmentOf(plain, 0xFF5C), 3), comment, 3), unsupported},
+        {"a comment in every tile part", withTilePartSegment(withTilePartSegment(plain, comment, 0), comment, 3), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        expectDecodedOrUnsupported(c.stream, image, c.message);
+    }
 }
 
 TEST(DecodeHTJ2K, WhatFollowsTheLastTilePartIsNotTheImages)

@@ -136,25 +136,93 @@ namespace {
 
 constexpr size_t sizStart = 2; // the SIZ marker follows SOC
 
-size_t afterSiz(const Bytes& stream)
+constexpr std::uint16_t startOfTilePart = 0xFF90;
+
+std::uint32_t bigEndian(const Bytes& stream, size_t at, int byteCount)
 {
-    return sizStart + 2 + (size_t(stream[sizStart + 2]) << 8 | stream[sizStart + 3]);
+    std::uint32_t value = 0;
+    for (int i = 0; i < byteCount; ++i) value = value << 8 | stream[at + size_t(i)];
+    return value;
 }
+
+// A marker segment's length from its marker on.
+size_t segmentSize(const Bytes& stream, size_t at) { return 2 + bigEndian(stream, at + 2, 2); }
 
 void putBigEndian(Bytes& stream, size_t at, std::uint32_t value, int byteCount)
 {
     for (int i = 0; i < byteCount; ++i) stream[at + size_t(i)] = std::uint8_t(value >> (8 * (byteCount - 1 - i)));
 }
 
+Bytes insertedAt(const Bytes& stream, size_t at, const Bytes& segment)
+{
+    Bytes result = stream;
+    result.insert(result.begin() + std::ptrdiff_t(at), segment.begin(), segment.end());
+    return result;
+}
+
+// A segment with `marker` whose body is `prefix` then the bytes of `stream`
+// from `from` to `to`.
+Bytes segmentWith(std::uint16_t marker, const Bytes& prefix, const Bytes& stream, size_t from, size_t to)
+{
+    Bytes segment{std::uint8_t(marker >> 8), std::uint8_t(marker), 0, 0};
+    segment.insert(segment.end(), prefix.begin(), prefix.end());
+    segment.insert(segment.end(), stream.begin() + std::ptrdiff_t(from), stream.begin() + std::ptrdiff_t(to));
+    putBigEndian(segment, 2, std::uint32_t(segment.size() - 2), 2);
+    return segment;
+}
+
 } // namespace
+
+size_t segmentAt(const Bytes& stream, std::uint16_t marker)
+{
+    for (size_t at = sizStart; at + 4 <= stream.size(); at += segmentSize(stream, at))
+    {
+        const std::uint32_t found = bigEndian(stream, at, 2);
+        if (found == marker || found == startOfTilePart) return found == marker ? at : stream.size();
+    }
+    return stream.size();
+}
+
+Bytes segmentOf(const Bytes& stream, std::uint16_t marker)
+{
+    const size_t at = segmentAt(stream, marker);
+    return Bytes(stream.begin() + std::ptrdiff_t(at), stream.begin() + std::ptrdiff_t(at + segmentSize(stream, at)));
+}
+
+Bytes codingStyleOfComponent(const Bytes& stream, std::uint8_t component)
+{
+    // COD: marker, Lcod, Scod (bit 0: precinct sizes follow), progression,
+    // layers (2), colour transform, then the style COC shares.
+    const size_t cod = segmentAt(stream, 0xFF52);
+    return segmentWith(0xFF53, {component, std::uint8_t(stream[cod + 4] & 1)}, stream, cod + 9,
+                       cod + segmentSize(stream, cod));
+}
+
+Bytes quantisationOfComponent(const Bytes& stream, std::uint8_t component)
+{
+    const size_t qcd = segmentAt(stream, 0xFF5C);
+    return segmentWith(0xFF5D, {component}, stream, qcd + 4, qcd + segmentSize(stream, qcd));
+}
+
+Bytes withMainHeaderSegment(const Bytes& stream, const Bytes& segment)
+{
+    return insertedAt(stream, sizStart + segmentSize(stream, sizStart), segment);
+}
+
+Bytes withTilePartSegment(const Bytes& stream, const Bytes& segment, int tilePart)
+{
+    // SOT: marker, Lsot, Isot, Psot (32 bits, from the marker on), TPsot, TNsot.
+    size_t sot = segmentAt(stream, startOfTilePart);
+    for (int i = 0; i < tilePart; ++i) sot += bigEndian(stream, sot + 6, 4);
+    Bytes result = insertedAt(stream, sot + 12, segment);
+    putBigEndian(result, sot + 6, bigEndian(stream, sot + 6, 4) + std::uint32_t(segment.size()), 4);
+    return result;
+}
 
 Bytes withNonLinearTransform(const Bytes& stream, std::uint16_t component, std::uint8_t type)
 {
-    const Bytes segment{0xFF, 0x76, 0x00, 0x06, std::uint8_t(component >> 8), std::uint8_t(component), 0x07, type};
-    Bytes result(stream.begin(), stream.begin() + std::ptrdiff_t(afterSiz(stream)));
-    result.insert(result.end(), segment.begin(), segment.end());
-    result.insert(result.end(), stream.begin() + std::ptrdiff_t(afterSiz(stream)), stream.end());
-    return result;
+    return withMainHeaderSegment(
+        stream, {0xFF, 0x76, 0x00, 0x06, std::uint8_t(component >> 8), std::uint8_t(component), 0x07, type});
 }
 
 Bytes withImageSize(const Bytes& stream, std::uint32_t width, std::uint32_t height)

@@ -48,6 +48,21 @@ Bytes encodeSubsampled(int width, int height, const std::vector<std::pair<int, i
 // positions from `origin`.
 int planeSize(int origin, int size, int step);
 
+// Where the main header's first segment with `marker` starts, or the first
+// SOT segment (marker 0xFF90); the stream's size when there is none.
+size_t segmentAt(const Bytes& stream, std::uint16_t marker);
+// The main header's first segment with `marker`, from its marker on.
+Bytes segmentOf(const Bytes& stream, std::uint16_t marker);
+// A COC segment for `component` (of fewer than 257) repeating the COD
+// segment's coding style; a QCC segment repeating the QCD segment.
+Bytes codingStyleOfComponent(const Bytes& stream, std::uint8_t component);
+Bytes quantisationOfComponent(const Bytes& stream, std::uint8_t component);
+
+// `stream` with marker segment `segment` placed after the SIZ segment.
+Bytes withMainHeaderSegment(const Bytes& stream, const Bytes& segment);
+// `stream` with `segment` placed first in tile part `tilePart`'s header (its
+// length grown to match).
+Bytes withTilePartSegment(const Bytes& stream, const Bytes& segment, int tilePart = 0);
 // `stream` with an NLT marker segment (Cnlt = component, Tnlt = type) placed
 // after the SIZ segment.
 Bytes withNonLinearTransform(const Bytes& stream, std::uint16_t component, std::uint8_t type);

@@ -87,6 +87,12 @@ TEST_F(IOhtj2kTest, RefusalsNameTheFile)
     const std::string nonLinear = m_dir.file("nonlinear.j2c");
     writeFile(nonLinear, withNonLinearTransform(readFile(plain), 0, 3));
     const std::string fourteen = compressRaw(m_dir.path(), "fourteen", randomImage(24, 12, 1, 14, 2), false);
+    // Coding options OpenJPH would skip: the description reads the main header only.
+    const std::string regionOfInterest = m_dir.file("region.j2c");
+    writeFile(regionOfInterest, withMainHeaderSegment(readFile(plain), {0xFF, 0x5E, 0x00, 0x05, 0x00, 0x00, 0x07}));
+    const std::string tilePartQuantisation = m_dir.file("tile-part-quantisation.j2c");
+    writeFile(tilePartQuantisation, withTilePartSegment(readFile(plain), segmentOf(readFile(plain), 0xFF5C)));
+    const std::string unsupportedCoding = "HTJ2K: unsupported coding option in jpeg2000 image";
 
     struct Case
     {
@@ -100,6 +106,8 @@ TEST_F(IOhtj2kTest, RefusalsNameTheFile)
         {nonLinear, "HTJ2K: unsupported notlinear transform " + nonLinear,
          "HTJ2K: unsupported notlinear transform in jpeg2000 image"},
         {fourteen, "HTJ2K: unsupported bitdepth " + fourteen, "(no exception)"},
+        {regionOfInterest, unsupportedCoding, unsupportedCoding},
+        {tilePartQuantisation, "(no exception)", unsupportedCoding},
     };
     for (const Case& c : cases)
     {
