@@ -5,7 +5,6 @@
 #include "exec/GarbageCollector.h"
 #include "exec/GenericMachine.h"
 
-#include <csetjmp>
 #include <cstring>
 #include <ostream>
 
@@ -36,7 +35,7 @@ int loopOf(const Node& node, Thread& thread)
     for (;;)
     {
         thread.jumpPointBegin(Thread::JumpContinue | Thread::JumpBreak);
-        const int reason = _setjmp(thread.jumpPoint());
+        const int reason = qzSetJump(thread.jumpPoint());
         if (reason == 0)
         {
             node.arg(0)->eval(thread);

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <stdexcept>
 #include <thread>
 
@@ -126,7 +125,7 @@ TEST_F(ThreadTest, JumpLandsAtTheFirstPointThatAcceptsTheReason)
     thread->newStackFrame(2);
     volatile int landed = 0;
     thread->jumpPointBegin(Thread::JumpContinue | Thread::JumpBreak);
-    if (_setjmp(thread->jumpPoint()) == 0)
+    if (qzSetJump(thread->jumpPoint()) == 0)
     {
         thread->jumpPointBegin(Thread::JumpReturn | Thread::JumpTailFuse);
         thread->newStackFrame(5);

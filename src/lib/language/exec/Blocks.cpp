@@ -4,7 +4,6 @@
 #include "exec/Thread.h"
 #include "exec/Vector.h"
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -96,7 +95,7 @@ T Blocks<T>::patternBlock(const Node& node, Thread& thread)
     NodeFrame frame(node, thread);
     const Thread::StackRecord record(thread);
     thread.jumpPointBegin(Thread::JumpPatternFail);
-    if (_setjmp(thread.jumpPoint()))
+    if (qzSetJump(thread.jumpPoint()))
     {
         record.restore();
         throw PatternFailedException(nullptr);

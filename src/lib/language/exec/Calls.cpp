@@ -11,7 +11,6 @@
 #include "exec/Vector.h"
 
 #include <alloca.h>
-#include <csetjmp>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -110,7 +109,7 @@ T Calls<T>::functionActivationFunc(const Node& node, Thread& thread)
     {
         const Node& body = enterActivation(node, thread);
         thread.jumpPointBegin(Thread::JumpReturn | Thread::JumpTailFuse);
-        switch (_setjmp(thread.jumpPoint()))
+        switch (qzSetJump(thread.jumpPoint()))
         {
         case 0:
             if constexpr (std::is_void_v<T>)

@@ -10,7 +10,6 @@
 #include "exec/Exception.h"
 #include "exec/Thread.h"
 
-#include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
 
@@ -107,7 +106,7 @@ bool patternTest(const Node& node, Thread& thread)
     NodeFrame frame(node, thread);
     const Thread::StackRecord record(thread);
     thread.jumpPointBegin(Thread::JumpPatternFail);
-    if (_setjmp(thread.jumpPoint()))
+    if (qzSetJump(thread.jumpPoint()))
     {
         record.restore();
         return false;

@@ -192,7 +192,7 @@ void Thread::throwBadJump() { throw BadJumpException(nullptr); }
 void Thread::runReturning(const Node* body)
 {
     jumpPointBegin(JumpReturn);
-    if (_setjmp(jumpPoint()) == 0)
+    if (qzSetJump(jumpPoint()) == 0)
     {
         bool returned = false;
         Value value;

@@ -2,13 +2,13 @@
 #define QZ_EXEC_THREAD_H
 
 #include "exec/Collector.h"
+#include "exec/Jump.h"
 #include "exec/Node.h"
 #include "exec/Value.h"
 #include "exec/WorkerHandOff.h"
 
 #include <lattix/barray.h>
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <pthread.h>
@@ -37,9 +37,9 @@ class Thread
         JumpTailFuse = 16,
     };
 
-    // A place that `jump` can return to. Set with _setjmp on jumpPoint() in the
-    // native frame of the node function that pushed it. Every call pushes one,
-    // so the large environment is left for _setjmp to fill, never cleared.
+    // A place that `jump` can return to. Set with qzSetJump on jumpPoint() in
+    // the native frame of the node function that pushed it. Every call pushes
+    // one, so the environment is left for qzSetJump to fill, never cleared.
     struct JumpPoint
     {
         JumpPoint(uint32_t acceptedReasons, size_t frame, size_t size)
@@ -48,7 +48,7 @@ class Thread
         }
 
         uint32_t mask;
-        std::jmp_buf env;
+        JumpBuffer env;
         size_t framePointer;
         size_t stackSize;
     };
@@ -58,7 +58,7 @@ class Thread
     // when the function leaves normally or a native exception passes through
     // it (call it from a catch-all handler that rethrows, or use `guard`).
     //
-    // Jumps (return, break, tail calls) leave with longjmp across native frames
+    // Jumps (return, break, tail calls) leave with longJump across native frames
     // and restore through their jump point instead. Nothing with a destructor
     // or a held lock may live in a frame a jump crosses, so the record has no
     // destructor of its own.
@@ -147,7 +147,7 @@ class Thread
         if (__builtin_expect(jumpPoints.size() == jumpPoints.capacity(), 0)) reserveJumpPoints();
         jumpPoints.emplace_back(mask, framePointer, stack.size());
     }
-    std::jmp_buf& jumpPoint() { return jumpPoints.back().env; }
+    JumpBuffer* jumpPoint() { return &jumpPoints.back().env; }
     void jumpPointRestore()
     {
         const JumpPoint& point = jumpPoints.back();
@@ -159,14 +159,14 @@ class Thread
     // in returnValue; BadJumpException when none does. Inline: every return
     // jumps, and a native frame less between the jump and its point is a
     // return address less that the processor predicts wrong after it.
-    [[noreturn]] void jump(unsigned reason, int, const Value& value)
+    [[noreturn]] __attribute__((always_inline)) void jump(unsigned reason, int, const Value& value)
     {
         for (auto point = jumpPoints.end(); point != jumpPoints.begin();)
         {
             if (!((--point)->mask & reason)) continue;
             jumpPoints.erase(point + 1, jumpPoints.end());
             returnValue = value;
-            _longjmp(point->env, int(reason));
+            longJump(point->env, int(reason));
         }
         throwBadJump();
     }
