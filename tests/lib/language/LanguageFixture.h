@@ -48,10 +48,7 @@ class NativeType : public PrimitiveType
     Object* newObject() const override { return nullptr; }
     Value nodeEval(const Node* node, Thread& thread) const override
     {
-        Value v;
-        const T value = node->evalAs<T>(thread);
-        std::memcpy(v._bytes, &value, sizeof value);
-        return v;
+        return Value::holding(node->evalAs<T>(thread));
     }
     void nodeEval(void* out, const Node* node, Thread& thread) const override
     {

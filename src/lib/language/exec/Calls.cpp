@@ -164,13 +164,10 @@ T Calls<T>::functionActivationFunc(const Node& node, Thread& thread)
 template <typename T>
 T Calls<T>::functionReturnFunc(const Node& node, Thread& thread)
 {
-    Value value;
-    if constexpr (!std::is_void_v<T>)
-    {
-        const T result = node.arg(0)->evalAs<T>(thread);
-        std::memcpy(value._bytes, &result, sizeof result);
-    }
-    thread.jump(Thread::JumpReturn, 0, value);
+    if constexpr (std::is_void_v<T>)
+        thread.jump(Thread::JumpReturn, 0, Value());
+    else
+        thread.jump(Thread::JumpReturn, 0, Value::holding(node.arg(0)->evalAs<T>(thread)));
 }
 
 template <typename T>

@@ -25,6 +25,20 @@ union Value
 
     // The zero value.
     Value() { std::memset(_bytes, 0, sizeof _bytes); }
+
+    // A cell whose first sizeof(T) bytes hold `x`, the rest zero. Made of two
+    // whole words, so that the cell travels in registers, and a reader of its
+    // words never waits on narrower stores that it straddles.
+    template <typename T>
+    static Value holding(const T& x)
+    {
+        static_assert(sizeof(T) <= 16, "a value fits a cell");
+        uint64_t words[2] = {0, 0};
+        std::memcpy(words, &x, sizeof x);
+        Value v;
+        std::memcpy(v._bytes, words, sizeof words);
+        return v;
+    }
 };
 
 static_assert(sizeof(Value) == 16, "a value is a 16-byte cell");
