@@ -38,8 +38,9 @@ struct JumpBuffer
 // 0 when the point is set; the jump's value when a jump arrives.
 extern "C" __attribute__((returns_twice)) int qzSetJump(JumpBuffer* point);
 
-// Arrives at `point` with `value`, which must not be 0.
-[[noreturn]] inline void longJump(JumpBuffer& point, int value)
+// Arrives at `point` with `value`, which must not be 0. Always inline: a call
+// would be one more return address left behind for the processor to mispredict.
+[[noreturn]] __attribute__((always_inline)) inline void longJump(JumpBuffer& point, int value)
 {
 #ifdef QZ_JUMP_ADDRESS_SANITIZER
     // As the sanitizer's own longjmp does: the frames left behind lose their poison.

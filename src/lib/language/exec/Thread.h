@@ -164,7 +164,9 @@ class Thread
         for (auto point = jumpPoints.end(); point != jumpPoints.begin();)
         {
             if (!((--point)->mask & reason)) continue;
-            jumpPoints.erase(point + 1, jumpPoints.end());
+            // Trivial pops: a call to erase would not be inlined on this cold path.
+            while (&jumpPoints.back() != &*point)
+                jumpPoints.pop_back();
             returnValue = value;
             longJump(point->env, int(reason));
         }
