@@ -267,7 +267,15 @@ __attribute__((cold, noinline)) void Function::reportPatternResult() const
     std::cerr << "\n\tneeds to implement Function::nodeReturnType()\n";
 }
 
+// Every argument evaluated through its type asks this first: a resolved
+// function without patterns answers after a flag test, with no frame of its own.
 const Type* Function::nodeReturnType(const Node*) const
+{
+    if (__builtin_expect(isResolved() && !m_moreFlags.hasPattern, 1)) return m_signature->type(0);
+    return checkedReturnType();
+}
+
+__attribute__((noinline)) const Type* Function::checkedReturnType() const
 {
     const Type* type = resolvedReturnType();
     if (type && type->isPattern()) reportPatternResult();
@@ -430,6 +438,7 @@ void Function::replaceResolvedReturnType(const Type* type)
         changed->push_back(m_signature->type(i));
     m_signature = context()->internSignature(changed);
     m_type = nullptr;
+    if (type && type->isPattern()) m_moreFlags.hasPattern = true;
 }
 
 void Function::setReturnType(const Type* type)

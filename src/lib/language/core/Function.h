@@ -213,6 +213,8 @@ class Function : public Symbol
         return m_signature->type(0);
     }
     bool resolveNow() const;
+    // nodeReturnType's answer after resolving, reporting a pattern result.
+    const Type* checkedReturnType() const;
     // Functions returning a pattern are expected to say their call's type.
     void reportPatternResult() const;
 
