@@ -7,7 +7,8 @@
 #define QZ_JUMP_SYMBOL QZ_JUMP_STRING(__USER_LABEL_PREFIX__) "qzSetJump"
 
 #ifdef __ELF__
-#define QZ_JUMP_TYPE ".type " QZ_JUMP_SYMBOL ", @function\n"
+// Protected: the runtime's own calls go straight to it, not through the PLT.
+#define QZ_JUMP_TYPE ".type " QZ_JUMP_SYMBOL ", @function\n.protected " QZ_JUMP_SYMBOL "\n"
 #define QZ_JUMP_SIZE ".size " QZ_JUMP_SYMBOL ", . - " QZ_JUMP_SYMBOL "\n"
 #else
 #define QZ_JUMP_TYPE
