@@ -396,6 +396,63 @@ TEST_F(CallTest, FunctionObjectsCallTheirFunction)
     EXPECT_EQ(error(callThrough(type->newObject())), "nil argument to function");
 }
 
+// A nil object or function object is found before any other argument runs,
+// whatever kind of call hands it on.
+TEST_F(CallTest, ANilObjectRaisesBeforeTheOtherArgumentsRun)
+{
+    Interface* measurable = declareInterface("Measurable");
+    ParameterVariable* params[] = {new ParameterVariable(context, "self", measurable, 0),
+                                   new ParameterVariable(context, "k", context->intType, 1)};
+    auto* weigh = new MemberFunction(context, "weigh", context->intType, 2, params, static_cast<Node*>(nullptr), 0);
+    measurable->addSymbol(weigh);
+    method(square, "weigh", context->intType, 1, 2, builder.local(1));
+    Function* h = builder.defined("h", context->intType, 1, 1);
+    h->setBody(builder.local(0));
+    const FunctionType* type = h->type();
+    auto* call = dynamic_cast<const Function*>(type->findSymbol(context->internName("()")));
+    ASSERT_NE(call, nullptr);
+
+    auto interfaceCallOf = [&](Object* o) {
+        Node* node = new Node(2, IntRep::_rep->invokeInterface, weigh);
+        node->setArg(object(measurable, o), 0);
+        node->setArg(builder.call(count, {builder.constant(9)}), 1);
+        return node;
+    };
+    auto objectCallOf = [&](Object* o) {
+        Node* node = new Node(2, nullptr, call);
+        node->func = call->func(node);
+        node->setArg(object(type, o), 0);
+        node->setArg(builder.call(count, {builder.constant(9)}), 1);
+        return node;
+    };
+    const struct
+    {
+        const char* kind;
+        Node* withObject;
+        Node* withNil;
+    } cases[] = {
+        {"interface", interfaceCallOf(ClassInstance::allocate(square)), interfaceCallOf(nullptr)},
+        {"function object", objectCallOf(FunctionObject::allocate(type, h)), objectCallOf(nullptr)},
+        {"function object without function", objectCallOf(FunctionObject::allocate(type, h)),
+         objectCallOf(type->newObject())},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        for (const Outcome& o : onBothThreads(c.withObject))
+        {
+            EXPECT_EQ(o.error, "");
+            EXPECT_EQ(o.value, 9);
+            EXPECT_EQ(o.counted, 1);
+        }
+        for (const Outcome& o : onBothThreads(c.withNil))
+        {
+            EXPECT_EQ(o.error, "nil argument to function");
+            EXPECT_EQ(o.counted, 0);
+        }
+    }
+}
+
 TEST_F(CallTest, BacktracesListMethodAndInterfaceCalls)
 {
     Interface* measurable = declareInterface("Measurable");

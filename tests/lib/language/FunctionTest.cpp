@@ -5,6 +5,8 @@
 #include "core/Signature.h"
 #include "core/TypePattern.h"
 
+#include <ZolTest/CapturedOutput.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -274,6 +276,57 @@ TEST_F(FunctionTest, TheReturnTypeCanBeSetOnAnyFunction)
     EXPECT_EQ(a->returnType(), floatType);
     EXPECT_EQ(b->returnType(), context->intType);
     EXPECT_EQ(a->argType(0), context->intType);
+}
+
+// A call node's type is its function's return type as it stands at each
+// evaluation; a function returning a pattern says on standard error that it
+// should have told its call's type, and still gives the pattern.
+TEST_F(FunctionTest, CallNodesHaveTheReturnType)
+{
+    auto* anything = new MatchAnyThing(context, "anything");
+    context->globalModule()->addSymbol(anything);
+    Function* plain = global(new F(context, "plain", body(), 0, F::DeclReturn, "int", F::DeclArgs, "int", F::DeclEnd));
+    Function* patternArgument =
+        global(new F(context, "p", body(), 0, F::DeclReturn, "int", F::DeclArgs, "anything", F::DeclEnd));
+    Function* patternResult = global(new F(context, "r", body(), 0, F::DeclReturn, "anything", F::DeclEnd));
+    Function* changed = global(new F(context, "c", body(), 0, F::DeclReturn, "int", F::DeclEnd));
+    Function* unresolved = global(new F(context, "u", body(), 0, F::DeclReturn, "nothing", F::DeclEnd));
+    auto typeOf = [](const Function* f) { return (new Node(0, f->func(nullptr), f))->type(); };
+
+    const struct
+    {
+        const char* what;
+        std::function<const Type*()> type;
+        const Type* expected;
+        const Function* reported;
+    } cases[] = {
+        {"a plain function", [&] { return typeOf(plain); }, context->intType, nullptr},
+        {"after its return type changed",
+         [&] {
+             plain->setReturnType(floatType);
+             return typeOf(plain);
+         },
+         floatType, nullptr},
+        {"a pattern argument only", [&] { return typeOf(patternArgument); }, context->intType, nullptr},
+        {"a pattern result", [&] { return typeOf(patternResult); }, anything, patternResult},
+        {"a pattern result set after resolution",
+         [&] {
+             typeOf(changed);
+             changed->setReturnType(anything);
+             return typeOf(changed);
+         },
+         anything, changed},
+        {"unresolved", [&] { return typeOf(unresolved); }, nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ZolTest::CapturedOutput errorOutput(ZolTest::CapturedOutput::StandardError);
+        EXPECT_EQ(c.type(), c.expected);
+        EXPECT_EQ(errorOutput.text(),
+                  c.reported ? "Function: " + printed(c.reported) + "\n\tneeds to implement Function::nodeReturnType()\n"
+                             : "");
+    }
 }
 
 TEST_F(FunctionTest, MangledNames)

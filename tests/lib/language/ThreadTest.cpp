@@ -148,6 +148,48 @@ TEST_F(ThreadTest, JumpLandsAtTheFirstPointThatAcceptsTheReason)
     thread->jumpPointEnd();
 }
 
+// Native frames between a point and its jump, each with stack of its own.
+[[noreturn]] __attribute__((noinline)) void jumpFromBelow(Thread& thread, int frames)
+{
+    volatile char room[256];
+    room[0] = char(frames);
+    if (frames > 0) jumpFromBelow(thread, frames - 1);
+    thread.jump(Thread::JumpReturn, 0, Value::holding(int(room[0]) + 100));
+}
+
+// The value a jump from `frames` native frames below brings to a point set here.
+__attribute__((noinline)) int jumpedValue(Thread& thread, int frames)
+{
+    volatile int below = frames;
+    thread.jumpPointBegin(Thread::JumpReturn);
+    if (qzSetJump(thread.jumpPoint()) == 0) jumpFromBelow(thread, below);
+    thread.jumpPointRestore();
+    thread.jumpPointEnd();
+    return thread.returnValue._int;
+}
+
+// The frame a jump lands in goes on as before it: the values it keeps, its
+// stack for further calls, and exceptions thrown through it afterwards.
+TEST_F(ThreadTest, AJumpLeavesTheLandingFrameWhole)
+{
+    Thread* thread = process->newApplicationThread();
+    for (int round = 0; round < 1000; ++round)
+    {
+        const int kept = round * 3;
+        ASSERT_EQ(jumpedValue(*thread, round % 20), 100);
+        ASSERT_EQ(kept, round * 3);
+        try
+        {
+            throw std::runtime_error("after the jump");
+        }
+        catch (const std::runtime_error& e)
+        {
+            ASSERT_STREQ(e.what(), "after the jump");
+        }
+    }
+    EXPECT_TRUE(thread->jumpPoints.empty());
+}
+
 TEST_F(ThreadTest, JumpWithoutAcceptingPointThrows)
 {
     Thread* thread = process->newApplicationThread();
