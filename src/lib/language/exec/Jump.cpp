@@ -1,6 +1,6 @@
 #include "exec/Jump.h"
 
-#if defined(__x86_64__)
+#if QZ_OWN_JUMPS
 
 #define QZ_JUMP_STRING2(x) #x
 #define QZ_JUMP_STRING(x) QZ_JUMP_STRING2(x)

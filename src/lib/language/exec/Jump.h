@@ -25,9 +25,17 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// A shadow stack would see the frames a jump leaves as returns that never
+// happened: with one, the C library's jumps, which keep it in step, serve.
+#if defined(__x86_64__) && !(defined(__CET__) && (__CET__ & 2))
+#define QZ_OWN_JUMPS 1
+#else
+#define QZ_OWN_JUMPS 0
+#endif
+
 namespace Qz {
 
-#if defined(__x86_64__)
+#if QZ_OWN_JUMPS
 
 struct JumpBuffer
 {
