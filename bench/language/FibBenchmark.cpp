@@ -2,8 +2,8 @@
 // compiler builds
 //     int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
 // with the representations' activation, return and stack-read functions, int
-// constants, and small stand-ins for the int operators, the statement list
-// and the if. The same fib(30) runs in lua5.4 and in Python as processes, in
+// constants, the language's statement list and return, and small stand-ins
+// for the int operators and the if. The same fib(30) runs in lua5.4 and in Python as processes, in
 // the same run, each timing itself in CPU time. Every figure is CPU time per
 // call: fib(30) makes 2,692,537 calls.
 #include <LanguageFixture.h>
@@ -38,16 +38,6 @@ int addInts(const Node& node, Thread& thread)
     return node.arg(0)->evalAs<int>(thread) + node.arg(1)->evalAs<int>(thread);
 }
 
-// Every statement but the last for its effect, the last in its own kind.
-int statementList(const Node& node, Thread& thread)
-{
-    Node* const* statements = node.argv;
-    size_t last = 0;
-    while (statements[last + 1])
-        statements[last++]->eval(thread);
-    return statements[last]->evalAs<int>(thread);
-}
-
 void ifThen(const Node& node, Thread& thread)
 {
     if (node.arg(0)->evalAs<int>(thread)) node.arg(1)->eval(thread);
@@ -62,9 +52,7 @@ struct Fib
         Function* less = builder.native("<", nodeFunc<int>(lessInts), i, {i, i}, pure | Function::AttrOperator);
         Function* minus = builder.native("-", nodeFunc<int>(subtractInts), i, {i, i}, pure | Function::AttrOperator);
         Function* plus = builder.native("+", nodeFunc<int>(addInts), i, {i, i}, pure | Function::AttrOperator);
-        Function* list = builder.native("__statement_list", nodeFunc<int>(statementList), i, {i, i});
         Function* when = builder.native("__if", nodeFunc<void>(ifThen), context->voidType, {i, context->voidType});
-        Function* give = builder.native("__return", IntRep::_rep->functionReturnFunc, i, {i});
 
         ParameterVariable* n = new ParameterVariable(context, "n", i, 0);
         Function* fib = new Function(context, "fib", i, 1, &n, static_cast<Node*>(nullptr), 0);
@@ -72,9 +60,10 @@ struct Fib
         fib->resolve();
         auto readN = [&] { return new Node(0, IntRep::_rep->dereferenceStack, n); };
         auto call = [&](const Function* f, std::initializer_list<Node*> args) { return builder.call(f, args); };
-        fib->setBody(call(list, {call(when, {call(less, {readN(), builder.constant(2)}), call(give, {readN()})}),
-                                 call(give, {call(plus, {call(fib, {call(minus, {readN(), builder.constant(1)})}),
-                                                         call(fib, {call(minus, {readN(), builder.constant(2)})})})})}));
+        fib->setBody(call(context->statementList,
+                          {call(when, {call(less, {readN(), builder.constant(2)}), call(context->returnValue, {readN()})}),
+                           call(context->returnValue, {call(plus, {call(fib, {call(minus, {readN(), builder.constant(1)})}),
+                                                                    call(fib, {call(minus, {readN(), builder.constant(2)})})})})}));
         root = call(fib, {builder.constant(argument)});
         thread = process->newApplicationThread();
     }
