@@ -1,7 +1,8 @@
 // Playing 1080p movies through the FFmpeg movie plug-in frame by frame,
 // against the ffmpeg tool decoding the same file with the same decoder thread
 // count (timed in the same run), random seeks, and the memory of a long play.
-#include <ZolTest/PluginLoader.h>
+#include "BenchPlugin.h"
+
 #include <ZolTest/TempDir.h>
 #include <ZolMovie/MovieIO.h>
 #include <ZolMovie/MovieReader.h>
@@ -19,32 +20,10 @@
 
 namespace {
 
-const int threads = 4;
-const int frames = 240;
-
-struct Plugin
-{
-    Plugin()
-    {
-        setenv("MOVIEFFMPEG_ARGS", ("--codecThreads=" + std::to_string(threads)).c_str(), 1);
-        loader = std::make_unique<ZolTest::PluginLoader>("mov_ffmpeg");
-        io = loader->object<ZolMovie::MovieIO>();
-        io->init();
-    }
-    std::unique_ptr<ZolTest::PluginLoader> loader;
-    ZolMovie::MovieIO* io = nullptr;
-};
-
-Plugin& plugin()
-{
-    static Plugin p;
-    return p;
-}
-
-void run(const std::string& command)
-{
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-}
+using Bench::frames;
+using Bench::plugin;
+using Bench::run;
+using Bench::threads;
 
 // 10 s of moving test pattern at 1080p, 24 frames a second (H.264: a key
 // frame every second).

@@ -321,33 +321,10 @@ void linearizeAndConvert(FrameBuffer& work, const Linearizer& linearize, const M
     }
 }
 
-} // namespace
-
-FrameBuffer* convertToLinearRGB709(FrameBuffer* fb)
+// One interleaved float copy of `fb`, its YUV or Y-RY-BY turned into RGB;
+// transfer function and primaries are left as they are.
+std::unique_ptr<FrameBuffer> rgbFloatWork(const FrameBuffer* fb, bool yuv, bool yryby)
 {
-    return const_cast<FrameBuffer*>(convertToLinearRGB709(const_cast<const FrameBuffer*>(fb)));
-}
-
-const FrameBuffer* convertToLinearRGB709(const FrameBuffer* fb)
-{
-    detail::requireBuffer(fb, "convertToLinearRGB709");
-    const bool packed = detail::isPacked(fb->dataType());
-    const bool yuv = fb->isYUV() || fb->dataType() == FrameBuffer::PACKED_Cb8_Y8_Cr8_Y8 ||
-                     fb->dataType() == FrameBuffer::PACKED_Y8_Cb8_Y8_Cr8;
-    const bool yryby = fb->isYRYBY();
-    const Linearizer linearize(*fb);
-    if (linearize.transfer == Transfer::Unknown)
-        std::cerr << "WARNING: convertToLinearRGB709: transfer function \"" << fb->transferFunction()
-                  << "\" is not known, values are left as they are" << std::endl;
-
-    Chromaticities source;
-    Matrix matrix;
-    const bool convertPrimaries = primariesOf(*fb, source) &&
-                                  !sameChromaticities(source, rec709) && toRec709Matrix(source, matrix);
-    const bool curve = linearize.transfer != Transfer::None && linearize.transfer != Transfer::Unknown;
-    if (!packed && !yuv && !yryby && !fb->nextPlane() && !curve && !convertPrimaries) return fb;
-
-    // Work on one interleaved float buffer, then return to half when the source was half.
     std::unique_ptr<const FrameBuffer> merged;
     const FrameBuffer* current = mergePlanes(fb);
     if (current != fb) merged.reset(current);
@@ -373,6 +350,41 @@ const FrameBuffer* convertToLinearRGB709(const FrameBuffer* fb)
             yuvWeights(fb->conversion(), kr, kb);
         chromaToRGB(*work, yryby, *fb, kr, kb);
     }
+    return work;
+}
+
+bool isYUVData(const FrameBuffer* fb)
+{
+    return fb->isYUV() || fb->dataType() == FrameBuffer::PACKED_Cb8_Y8_Cr8_Y8 ||
+           fb->dataType() == FrameBuffer::PACKED_Y8_Cb8_Y8_Cr8;
+}
+
+} // namespace
+
+FrameBuffer* convertToLinearRGB709(FrameBuffer* fb)
+{
+    return const_cast<FrameBuffer*>(convertToLinearRGB709(const_cast<const FrameBuffer*>(fb)));
+}
+
+const FrameBuffer* convertToLinearRGB709(const FrameBuffer* fb)
+{
+    detail::requireBuffer(fb, "convertToLinearRGB709");
+    const bool packed = detail::isPacked(fb->dataType());
+    const bool yuv = isYUVData(fb);
+    const bool yryby = fb->isYRYBY();
+    const Linearizer linearize(*fb);
+    if (linearize.transfer == Transfer::Unknown)
+        std::cerr << "WARNING: convertToLinearRGB709: transfer function \"" << fb->transferFunction()
+                  << "\" is not known, values are left as they are" << std::endl;
+
+    Chromaticities source;
+    Matrix matrix;
+    const bool convertPrimaries = primariesOf(*fb, source) &&
+                                  !sameChromaticities(source, rec709) && toRec709Matrix(source, matrix);
+    const bool curve = linearize.transfer != Transfer::None && linearize.transfer != Transfer::Unknown;
+    if (!packed && !yuv && !yryby && !fb->nextPlane() && !curve && !convertPrimaries) return fb;
+
+    std::unique_ptr<FrameBuffer> work = rgbFloatWork(fb, yuv, yryby);
     linearizeAndConvert(*work, linearize, convertPrimaries ? &matrix : nullptr);
 
     work->setYUV(false);
@@ -388,6 +400,21 @@ const FrameBuffer* convertToLinearRGB709(const FrameBuffer* fb)
         FrameBuffer* result = copyConvert(work.get(), FrameBuffer::HALF);
         if (result != work.get()) return result;
     }
+    return work.release();
+}
+
+const FrameBuffer* convertToRGB(const FrameBuffer* fb)
+{
+    detail::requireBuffer(fb, "convertToRGB");
+    // Decoded movie pictures say what they are by their channel names.
+    const bool yuv = isYUVData(fb) || (fb->hasChannel("Y") && fb->hasChannel("U") && fb->hasChannel("V"));
+    const bool yryby = fb->isYRYBY();
+    if (!yuv && !yryby && !detail::isPacked(fb->dataType())) return fb;
+    std::unique_ptr<FrameBuffer> work = rgbFloatWork(fb, yuv, yryby);
+    work->setYUV(false);
+    work->setYRYBY(false);
+    work->deleteAttribute(ColorSpace::Conversion());
+    work->deleteAttribute(ColorSpace::Range());
     return work.release();
 }
 

@@ -37,6 +37,12 @@ const FrameBuffer* copyConvert(const FrameBuffer* fb, FrameBuffer::DataType type
 FrameBuffer* convertToLinearRGB709(FrameBuffer* fb);
 const FrameBuffer* convertToLinearRGB709(const FrameBuffer* fb);
 
+// The buffer as float RGB(A): packed types unpacked, planes merged, YUV
+// (marked so, or with channels Y, U and V) and Y-RY-BY turned into RGB;
+// transfer function and primaries are kept. Returns the argument when it is
+// neither packed, YUV nor Y-RY-BY.
+const FrameBuffer* convertToRGB(const FrameBuffer* fb);
+
 // One interleaved buffer with the channels of every plane in plane order, the
 // sampled planes resampled (nearest sample) to the first plane's size, all of
 // the widest data type. Returns the argument when it has one plane.

@@ -133,9 +133,13 @@ void ReformattingMovie::identifiersAtFrame(const ReadRequest& request, StringVec
 FrameBuffer* ReformattingMovie::reformat(const FrameBuffer* image) const
 {
     // Each step may hand back its argument; keep only what was made here.
+    std::unique_ptr<const FrameBuffer> rgbOwner;
+    const FrameBuffer* rgb = ZolFB::convertToRGB(image);
+    if (rgb != image) rgbOwner.reset(rgb);
+
     std::unique_ptr<const FrameBuffer> mergedOwner;
-    const FrameBuffer* merged = ZolFB::mergePlanes(image);
-    if (merged != image) mergedOwner.reset(merged);
+    const FrameBuffer* merged = ZolFB::mergePlanes(rgb);
+    if (merged != rgb) mergedOwner.reset(merged);
 
     std::unique_ptr<const FrameBuffer> convertedOwner;
     const FrameBuffer* converted = merged;
@@ -172,9 +176,10 @@ size_t ReformattingMovie::audioFillBuffer(const AudioReadRequest& request, ZolAu
     const double inRate = in.audioSampleRate > 0 ? in.audioSampleRate : outRate;
     const ZolAudio::ChannelsVector& outChannels = m_info.audioChannels;
 
-    ZolAudio::AudioBuffer source;
     AudioReadRequest sourceRequest = request;
     sourceRequest.margin = int(std::lround(request.margin * inRate / outRate));
+    // The source delivers its own channels at its own rate.
+    ZolAudio::AudioBuffer source(0, in.audioChannels, inRate, request.startTime, 0);
     m_source->audioFillBuffer(sourceRequest, source);
 
     const size_t samples =

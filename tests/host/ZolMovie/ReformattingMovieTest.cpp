@@ -1,6 +1,9 @@
 #include <ZolMovie/ReformattingMovie.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace ZolMovie;
@@ -118,4 +121,58 @@ TEST(ReformattingMovie, ResamplesAndMapsAudio)
         EXPECT_NEAR(buffer.pointer()[2 * i], expected * 0.70710678f, 1e-5) << i;
         EXPECT_EQ(buffer.pointer()[2 * i], buffer.pointer()[2 * i + 1]) << i;
     }
+}
+
+namespace {
+
+// Decoded video as a movie reader hands it out: Y, U and V channels (video
+// range), and audio only in the channels of the buffer it is given.
+class DecodedMovie : public SourceMovie
+{
+  public:
+    void imagesAtFrame(const ReadRequest&, FrameBufferVector& buffers) override
+    {
+        const FrameBuffer::StringVector names{"Y", "U", "V"};
+        auto* fb = new FrameBuffer(2, 1, 3, FrameBuffer::UCHAR, nullptr, &names);
+        const unsigned char samples[] = {235, 128, 128, 16, 128, 128};
+        std::copy(std::begin(samples), std::end(samples), fb->pixels());
+        buffers.push_back(fb);
+    }
+    size_t audioFillBuffer(const AudioReadRequest& request, ZolAudio::AudioBuffer& buffer) override
+    {
+        if (buffer.channels() != info().audioChannels || buffer.rate() != 8000.0) return 0;
+        return SourceMovie::audioFillBuffer(request, buffer);
+    }
+};
+
+} // namespace
+
+TEST(ReformattingMovie, DeliversDecodedVideoAsRGBAndAsksForTheSourcesOwnAudio)
+{
+    DecodedMovie source;
+    ReformattingMovie movie(&source);
+    movie.setOutputChannelNames({"R", "G", "B"});
+    movie.setOutputDataType(FrameBuffer::USHORT);
+    movie.setOutputResolution(2, 1);
+    movie.setAudio(8000.0f, 64, {ZolAudio::FrontCenter});
+
+    Movie::FrameBufferVector images;
+    movie.imagesAtFrame(Movie::ReadRequest(), images);
+    ASSERT_EQ(images.size(), 1u);
+    std::unique_ptr<FrameBuffer> image(images[0]);
+    // Within the error of 8-bit chroma, whose middle is 128/255.
+    const uint16_t* row = image->scanline<uint16_t>(0);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(row[c], 65535, 400) << c; // white
+        EXPECT_NEAR(row[3 + c], 0, 400) << c; // black
+    }
+
+    ZolAudio::AudioBuffer buffer;
+    Movie::AudioReadRequest request;
+    request.startTime = 0.5;
+    request.duration = 0.001;
+    movie.audioFillBuffer(request, buffer);
+    ASSERT_EQ(buffer.size(), 8u);
+    EXPECT_NEAR(buffer.pointer()[1], 0.5f + 1.0f / 8000.0f, 1e-6);
 }

@@ -6,8 +6,8 @@
 namespace ZolMovie {
 
 // A movie that delivers another movie's frames and audio reshaped for a
-// consumer: output resolution (nearest sample), frame rate (frames picked by
-// time), channel names (missing "A" is opaque, other missing channels 0), data
+// consumer: YUV pictures as RGB, output resolution (nearest sample), frame
+// rate (frames picked by time), channel names (missing "A" is opaque, other missing channels 0), data
 // type, orientation, and audio rate (linear interpolation) and channels
 // (the host's channel map). The source is not owned.
 class ReformattingMovie : public Movie

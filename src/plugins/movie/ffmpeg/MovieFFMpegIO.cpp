@@ -3,6 +3,7 @@
 #include "FFmpegHeaders.h"
 #include "LogFilter.h"
 #include "MovieFFMpegReader.h"
+#include "MovieFFMpegWriter.h"
 
 #include <memory>
 #include <sstream>
@@ -89,6 +90,7 @@ std::string MovieFFMpegIO::about() const
 }
 
 MovieReader* MovieFFMpegIO::movieReader() const { return new MovieFFMpegReader(this); }
+MovieWriter* MovieFFMpegIO::movieWriter() const { return new MovieFFMpegWriter(this); }
 
 void MovieFFMpegIO::getMovieInfo(const std::string& path, MovieInfo& info) const
 {

@@ -12,7 +12,7 @@ namespace ZolMovie {
 
 // The FFmpeg movie plug-in object: its containers and their codecs and
 // parameters, its options (kept as the base's attributes, so the host may
-// change them), and the reader factory.
+// change them), and the reader and writer factories.
 class MovieFFMpegIO : public MovieIO
 {
   public:
@@ -30,6 +30,7 @@ class MovieFFMpegIO : public MovieIO
 
     std::string about() const override;
     MovieReader* movieReader() const override;
+    MovieWriter* movieWriter() const override;
     void getMovieInfo(const std::string& path, MovieInfo& info) const override;
 
     int bruteForce() const;

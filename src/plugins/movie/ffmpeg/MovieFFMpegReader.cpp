@@ -1,5 +1,6 @@
 #include "MovieFFMpegReader.h"
 
+#include "ErrorText.h"
 #include "MovieFFMpegIO.h"
 #include "PluginEntry.h"
 #include "ProtocolWhitelist.h"
@@ -13,13 +14,6 @@ namespace ZolMovie {
 using namespace FFmpeg;
 
 namespace {
-
-std::string avErr2Str(int error)
-{
-    char buffer[64] = {};
-    av_strerror(error, buffer, sizeof buffer);
-    return buffer;
-}
 
 void removeAll(std::string& text, const std::string& part)
 {

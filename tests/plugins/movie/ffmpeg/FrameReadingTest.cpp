@@ -19,19 +19,6 @@ std::string readFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The samples of every plane, row by row without padding, as ffmpeg's rawvideo writes them.
-std::string planeBytes(const FB* picture)
-{
-    std::string bytes;
-    for (const FB* plane = picture; plane; plane = plane->nextPlane())
-    {
-        const size_t row = size_t(plane->width()) * plane->bytesPerPixel();
-        for (int r = 0; r < plane->height(); ++r)
-            bytes.append(reinterpret_cast<const char*>(plane->scanline<unsigned char>(r)), row);
-    }
-    return bytes;
-}
-
 std::vector<std::string> planeNames(const FB* picture)
 {
     std::vector<std::string> names;

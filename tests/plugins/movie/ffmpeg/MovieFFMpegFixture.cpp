@@ -65,3 +65,15 @@ void putBigEndian(std::string& bytes, size_t at, uint64_t value, int width)
 {
     for (int i = width - 1; i >= 0; --i, value >>= 8) bytes[at + size_t(i)] = char(value & 0xFF);
 }
+
+std::string planeBytes(const ZolFB::FrameBuffer* picture)
+{
+    std::string bytes;
+    for (const ZolFB::FrameBuffer* plane = picture; plane; plane = plane->nextPlane())
+    {
+        const size_t row = size_t(plane->width()) * plane->bytesPerPixel();
+        for (int r = 0; r < plane->height(); ++r)
+            bytes.append(reinterpret_cast<const char*>(plane->scanline<unsigned char>(r)), row);
+    }
+    return bytes;
+}

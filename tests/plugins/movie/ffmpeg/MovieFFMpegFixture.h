@@ -49,6 +49,9 @@ void putBigEndian(std::string& bytes, size_t at, uint64_t value, int width);
 using ZolTest::attributeText;
 using ZolTest::noAttribute;
 
+// The samples of every plane, row by row without padding, as ffmpeg's rawvideo writes them.
+std::string planeBytes(const ZolFB::FrameBuffer* picture);
+
 // What ffprobe reports for one entry of a stream ("stream=width").
 std::string probe(const std::string& path, const std::string& entry, const std::string& stream = "v:0");
 
