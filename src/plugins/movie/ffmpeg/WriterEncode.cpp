@@ -20,6 +20,10 @@ using ZolFB::FrameBuffer;
 
 namespace {
 
+// Chunks an audio encoder may take without handing back a packet (encoders
+// hold one or two back); past that the audio would never catch up.
+constexpr int maxIdleAudioChunks = 64;
+
 // Frame buffers a source handed out, deleted when they go.
 struct OwnedBuffers
 {
@@ -115,10 +119,15 @@ void MovieFFMpegWriter::encodeAll(Movie* source)
     {
         const int frame = m_outputFrames[i];
         // The audio of this frame's time goes first.
+        int idleChunks = 0;
         while (m_audio && !audioFinished && m_audioClock * fps < double(i + 1))
         {
+            const double clock = m_audioClock;
             const double remaining = videoSeconds - (chunkSeconds + m_audioClock);
             audioFinished = fillAudio(source, remaining, remaining <= 0);
+            idleChunks = m_audioClock == clock ? idleChunks + 1 : 0;
+            if (idleChunks > maxIdleAudioChunks)
+                ZolExc::throwWith("The audio encoder gives nothing back for the audio of ", m_filename);
         }
 
         Movie::ReadRequest request;
