@@ -95,8 +95,6 @@ class MovieFFMpegWriter : public MovieWriter
     std::vector<std::unique_ptr<AudioTrack>> m_audioTracks;
     std::vector<std::unique_ptr<VideoTrack>> m_videoTracks;
 
-    // The path FFmpeg opens: the file itself, never another protocol.
-    std::string m_url;
     // Set once the output file exists and is this writer's to remove on failure.
     bool m_createdFile = false;
 };

@@ -7,6 +7,7 @@
 
 #include <ZolExc/Throw.h>
 #include <ZolFB/Operations.h>
+#include <ZolUtil/Path.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -303,6 +304,8 @@ void MovieFFMpegWriter::finish()
         if (output->error < 0) ZolExc::throwWith("Error while finishing '", m_filename, "': ", avErr2Str(output->error));
     }
     if (!release()) ZolExc::throwWith("Could not close '", m_filename, "'");
+    // A muxer that opens its own files may fail to without saying so.
+    if (!ZolUtil::fileExists(m_filename)) ZolExc::throwWith("Could not write '", m_filename, "'");
     m_createdFile = false;
 }
 

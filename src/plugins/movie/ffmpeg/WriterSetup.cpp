@@ -97,7 +97,6 @@ void MovieFFMpegWriter::openSteps(const MovieInfo& info, const std::string& path
     if (reallyVerbose()) av_log_set_level(AV_LOG_DEBUG);
 
     std::string extension = extensionOf(path);
-    m_url = "file:" + path;
     if (!createContainer()) extension = "mov";
 
     const MovieFFMpegIO::FormatTable formats = m_io->getFormats();
@@ -126,13 +125,12 @@ void MovieFFMpegWriter::openSteps(const MovieInfo& info, const std::string& path
 
 bool MovieFFMpegWriter::createContainer()
 {
-    // Muxers name the files they open after the container's URL, so segments
-    // and the like stay local files too.
-    const AVOutputFormat* guessed = av_guess_format(nullptr, m_url.c_str(), nullptr);
+    const AVOutputFormat* guessed = av_guess_format(nullptr, m_filename.c_str(), nullptr);
     if (!guessed) report("Could not deduce output format from file extension using MOV", true);
-    if (avformat_alloc_output_context2(&m_container, guessed, guessed ? nullptr : "mov", m_url.c_str()) < 0)
+    if (avformat_alloc_output_context2(&m_container, guessed, guessed ? nullptr : "mov", m_filename.c_str()) < 0)
         ZolExc::throwWith("Unable to create output format");
     m_outputFormat = m_container->oformat;
+    // Files a muxer opens itself (segments, a second pass) are local files too.
     m_container->protocol_whitelist = av_strdup("file");
     if (!m_container->protocol_whitelist) ZolExc::throwWith("Unable to create output format");
     return guessed != nullptr;
@@ -156,7 +154,7 @@ std::string MovieFFMpegWriter::getWriterCodec(const std::string& kind, const std
         if (!m_io->codecIsAllowed(name, false)) return Refused;
         const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
         if (!codec || codec->type != medium) return Missing;
-        return avformat_query_codec(m_outputFormat, codec->id, 0) > 0 ? Usable : NotInContainer;
+        return avformat_query_codec(m_outputFormat, codec->id, 0) != 0 ? Usable : NotInContainer;
     };
 
     if (!candidates.empty() && !candidates.front().empty())
@@ -304,10 +302,11 @@ void MovieFFMpegWriter::openOutput()
 {
     if (m_outputFormat->flags & AVFMT_NOFILE) return;
     // Only the local file of that name: no pipe, no network.
+    const std::string url = "file:" + m_filename;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const int result =
-        avio_open2(&m_container->pb, m_url.c_str(), AVIO_FLAG_WRITE, &m_container->interrupt_callback, &options);
+        avio_open2(&m_container->pb, url.c_str(), AVIO_FLAG_WRITE, &m_container->interrupt_callback, &options);
     av_dict_free(&options);
     if (result < 0) ZolExc::throwWith("Could not open '", m_filename, "'. ", avErr2Str(result));
     m_createdFile = true;

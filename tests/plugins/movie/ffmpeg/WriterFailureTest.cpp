@@ -11,6 +11,7 @@
 #include <limits>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,14 +60,25 @@ class Listener
 
 } // namespace
 
-TEST_F(MovieWriterFixture, PipeNameIsALocalFile)
+TEST_F(MovieWriterFixture, PipeNameIsALocalFileOrRefused)
 {
     const std::string in = makeMovie("in.mov", "-f lavfi -i testsrc=size=32x32:rate=24 -t 0.5 -c:v mjpeg");
-    const ZolTest::MeasuredRun run = ZolTest::runMeasured("cd " + file("") + " && " +
-                                                          ZolTest::hostConvertCommand(in, "pipe:1.mov") + " 2>&1");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "");
+    const auto convert = [&](const std::string& out) {
+        return ZolTest::runMeasured("cd " + file("") + " && " + ZolTest::hostConvertCommand(in, out) + " 2>&1");
+    };
+
+    const ZolTest::MeasuredRun movie = convert("pipe:1.mov");
+    EXPECT_EQ(movie.status, 0);
+    EXPECT_EQ(movie.output, "");
     EXPECT_EQ(videoFrameCount(file("pipe:1.mov")), 12);
+
+    // A playlist's segments are opened by the muxer itself: through no pipe either.
+    const ZolTest::MeasuredRun playlist = convert("pipe:1.m3u8");
+    EXPECT_EQ(playlist.status, 1);
+    std::istringstream lines(playlist.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("ERROR: ", 0) == 0 || line.rfind("WARNING: ", 0) == 0) << line;
+    EXPECT_FALSE(fileExists(file("pipe:1.m3u8")));
 }
 
 TEST_F(MovieWriterFixture, NetworkNameReachesNoServer)
