@@ -233,3 +233,69 @@ TEST_F(MovieWriterFixture, HostConvertKeepsFrameCountAndRate)
     ASSERT_FALSE(audio.empty());
     EXPECT_GT(*std::max_element(audio.begin(), audio.end()), 0.05f);
 }
+
+// Opened apart from writing, the description tells the caller what write()
+// will ask of the source: 8-bit RGBA where the encoder takes 8 bits.
+TEST_F(MovieWriterFixture, OpenDescribesThePicturesWriteWillAskFor)
+{
+    struct DescriptionCase
+    {
+        const char* codec;
+        const char* pixelFormat; // empty: the encoder's first
+        ZolFB::FrameBuffer::DataType type;
+    };
+    const DescriptionCase cases[] = {
+        {"mjpeg", "", ZolFB::FrameBuffer::UCHAR},
+        {"libx264", "", ZolFB::FrameBuffer::UCHAR},
+        {"libx264", "yuv422p10le", ZolFB::FrameBuffer::USHORT},
+    };
+    for (const DescriptionCase& c : cases)
+    {
+        SyntheticMovie::Shape shape = smallShape();
+        shape.width = 35;
+        SyntheticMovie source(shape);
+        source.description().orientation = ZolFB::FrameBuffer::NATURAL;
+        Request request = keepRequest();
+        request.videoCodec = c.codec;
+        request.pixelAspect = 2.0f;
+        request.parameters = {{"libx264autoresize", "1"}};
+        if (*c.pixelFormat) request.parameters.emplace_back("pix_fmt", c.pixelFormat);
+        auto w = writer();
+        ZolMovie::MovieInfo opened;
+        {
+            ZolTest::CapturedOutput quiet;
+            opened = w->open(source.info(), file("described.mov"), request);
+        }
+        EXPECT_EQ(opened.dataType, c.type) << c.codec << " " << c.pixelFormat;
+        EXPECT_EQ(opened.numChannels, 4);
+        EXPECT_EQ(opened.orientation, ZolFB::FrameBuffer::TOPLEFT);
+        EXPECT_EQ(opened.pixelAspect, 2.0f);
+        EXPECT_EQ(opened.width, 36); // the size rule, whatever the encoder
+    }
+}
+
+TEST_F(MovieWriterFixture, VerboseWritesReportProgress)
+{
+    SyntheticMovie::Shape shape = smallShape(1, 3);
+    shape.audioChannels = 2;
+    SyntheticMovie source(shape);
+    Request request = keepRequest();
+    request.verbose = true;
+    const std::string printed = write(source, file("verbose.mov"), request);
+    for (const char* line : {"INFO: MovieFFMpeg: No pix_fmt specified. Using: yuvj420p\n",
+                             "INFO: MovieFFMpeg: Writing frame 1 (0% done)\n",
+                             "INFO: MovieFFMpeg: Writing frame 2 (50% done)\n",
+                             "INFO: MovieFFMpeg: Writing frame 3 (100% done)\n",
+                             "INFO: MovieFFMpeg: Writing 2048 audio samples\n"})
+        EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+}
+
+TEST_F(MovieWriterFixture, PictureOptionsOfAnAudioFileStayUnmatched)
+{
+    SyntheticMovie::Shape shape = smallShape();
+    shape.audioChannels = 2;
+    SyntheticMovie source(shape);
+    Request request = keepRequest();
+    request.parameters = {{"pix_fmt", "yuv420p"}};
+    EXPECT_EQ(write(source, file("sound.wav"), request), "WARNING: MovieFFMpeg: Could not match option: 'pix_fmt'\n");
+}
