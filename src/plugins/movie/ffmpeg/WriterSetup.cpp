@@ -103,7 +103,8 @@ void MovieFFMpegWriter::openSteps(const MovieInfo& info, const std::string& path
     const auto format = formats.find(extension);
     if (format == formats.end()) ZolExc::throwWith("Unsupported format: ", extension);
     const unsigned int bits = format->second.second;
-    m_video = (bits & MovieFFMpegIO::TakesVideo) != 0;
+    // A track needs both a container that takes it and a source that has it.
+    m_video = (bits & MovieFFMpegIO::TakesVideo) != 0 && m_info.video;
     m_audio = (bits & MovieFFMpegIO::TakesAudio) != 0 && m_info.audio;
 
     std::string videoCodec, audioCodec;
@@ -260,7 +261,8 @@ void MovieFFMpegWriter::collectAudioLayout()
 
 void MovieFFMpegWriter::addChapters()
 {
-    if (m_info.chapters.empty()) return;
+    // Chapters are counted in frames: without pictures there is no time base for them.
+    if (m_info.chapters.empty() || m_timeScale <= 0) return;
     AVChapter** chapters = static_cast<AVChapter**>(
         av_realloc_f(m_container->chapters, m_info.chapters.size(), sizeof(AVChapter*)));
     if (!chapters)

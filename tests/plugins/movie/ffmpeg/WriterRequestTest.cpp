@@ -148,6 +148,18 @@ TEST_F(MovieWriterFixture, ChapterBoundariesFallInTheMiddleOfFrames)
                  &chapters);
     // From 89.5 to 99.5 frame durations at 24 frames a second.
     EXPECT_EQ(chapters, "3.729167\n4.145833\nMiddle\n");
+
+    // Counted in frames, chapters of a movie without pictures have no time to stand at.
+    SyntheticMovie::Shape soundOnly = smallShape(1, 100);
+    soundOnly.video = false;
+    soundOnly.audioChannels = 2;
+    SyntheticMovie sound(soundOnly);
+    sound.description().chapters = {middle};
+    const std::string soundPath = file("sound.mkv");
+    write(sound, soundPath, keepRequest());
+    chapters.clear();
+    ZolTest::run("ffprobe -v error -show_entries chapter=start_time -of csv " + soundPath, &chapters);
+    EXPECT_EQ(chapters, "");
 }
 
 TEST_F(MovieWriterFixture, TimecodeIsTextOrAFrameNumberAtTheMovieRate)
