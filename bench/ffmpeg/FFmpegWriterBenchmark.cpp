@@ -105,7 +105,9 @@ double toolSeconds(const Encoder& encoder, const std::string& out)
     return seconds(start);
 }
 
-// One iteration: open a writer and write the 240 frames to a QuickTime file.
+// One iteration: open a writer and write the 240 frames to a QuickTime file,
+// then the tool encodes the same frames; the two alternate so that both meet
+// the same load on the machine, and the best run of each counts.
 void BM_WriteMovie(benchmark::State& state, const Encoder& encoder)
 {
     pictures();
@@ -116,23 +118,22 @@ void BM_WriteMovie(benchmark::State& state, const Encoder& encoder)
     request.videoCodec = encoder.codec;
     request.parameters = encoder.parameters;
     request.threads = threads;
-    double best = 1e300;
+    double writer = 1e300, tool = 1e300;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<ZolMovie::MovieWriter> writer(plugin().io->movieWriter());
-        writer->open(source.info(), dir.file("writer.mov"), request);
-        writer->write(&source);
-        best = std::min(best, seconds(start));
+        std::unique_ptr<ZolMovie::MovieWriter> movieWriter(plugin().io->movieWriter());
+        movieWriter->open(source.info(), dir.file("writer.mov"), request);
+        movieWriter->write(&source);
+        writer = std::min(writer, seconds(start));
+        tool = std::min(tool, toolSeconds(encoder, dir.file("tool.mov")));
     }
-    double tool = 1e300;
-    for (int i = 0; i < 2; ++i) tool = std::min(tool, toolSeconds(encoder, dir.file("tool.mov")));
-    state.counters["writer_fps"] = frames / best;
+    state.counters["writer_fps"] = frames / writer;
     state.counters["tool_fps"] = frames / tool;
-    state.counters["ratio"] = tool / best;
+    state.counters["ratio"] = tool / writer;
 }
 
-BENCHMARK_CAPTURE(BM_WriteMovie, mjpeg, mjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(BM_WriteMovie, libx264, x264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_WriteMovie, mjpeg, mjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_WriteMovie, libx264, x264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
