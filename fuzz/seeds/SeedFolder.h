@@ -49,6 +49,7 @@ void writeDpxSeeds(const std::string& root);
 void writeCineonSeeds(const std::string& root);
 void writeHtj2kSeeds(const std::string& root);
 void writeQelSeeds(const std::string& root);
+void writeQelImageSeeds(const std::string& root);
 void writeMp4v2Seeds(const std::string& root);
 
 } // namespace ZolFuzz

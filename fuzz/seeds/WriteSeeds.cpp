@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeCineonSeeds(root);
         ZolFuzz::writeHtj2kSeeds(root);
         ZolFuzz::writeQelSeeds(root);
+        ZolFuzz::writeQelImageSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);
     }
     catch (const std::exception& e)
