@@ -2,6 +2,7 @@
 // the same file's bytes through the host's file stream, in the same run.
 #include <QelImage/IOqel.h>
 
+#include <ZolTest/OwnedFrameBuffers.h>
 #include <ZolUtil/FileStream.h>
 
 #include <benchmark/benchmark.h>
@@ -44,10 +45,8 @@ void readImages(benchmark::State& state)
     const std::string& path = imagePath();
     for (auto _ : state)
     {
-        ZolFB::FrameBufferIO::FrameBufferVector fbs;
-        io().readImages(fbs, path, {});
+        const auto fbs = ZolTest::readImages(io(), path);
         benchmark::DoNotOptimize(fbs.front()->pixels());
-        for (ZolFB::FrameBuffer* fb : fbs) delete fb;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * imageBytes);
 }

@@ -48,7 +48,8 @@ class ByteSource
     std::uint64_t m_limit = UINT64_MAX;
 };
 
-// A block of memory the caller keeps while it is read.
+// A block of memory the caller keeps while it is read. A caller that owns
+// the block may have values read into the block itself (see read).
 class MemorySource final : public ByteSource
 {
   public:

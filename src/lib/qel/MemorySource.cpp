@@ -13,7 +13,9 @@ MemorySource::MemorySource(const void* data, size_t size) : m_data(static_cast<c
 bool MemorySource::read(void* buffer, size_t n)
 {
     const size_t available = std::min(n, m_size - m_position);
-    std::memcpy(buffer, m_data + m_position, available);
+    // A reader that owns the block may take values where they lie, or move
+    // them within the block: the destination may be, or overlap, the source.
+    if (buffer != m_data + m_position) std::memmove(buffer, m_data + m_position, available);
     m_position += available;
     return available == n;
 }

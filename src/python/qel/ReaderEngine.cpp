@@ -47,7 +47,16 @@ bool Reader::openFile(const char* path)
     Flag busy(m_busy);
     m_fileSerial = ++lastFileSerial;
     m_indexHint = 0;
-    const bool opened = open(path) && !PyErr_Occurred();
+    bool opened = false;
+    try
+    {
+        opened = open(path) && !PyErr_Occurred();
+    }
+    catch (...)
+    {
+        m_fileSerial = 0;
+        throw;
+    }
     if (!opened) m_fileSerial = 0;
     return opened;
 }

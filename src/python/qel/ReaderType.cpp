@@ -92,10 +92,20 @@ PyObject* readerOpen(PyObject* self, PyObject* filename)
     if (reader->engine->busy()) return raise(BUSY);
     std::string path;
     if (!textOf(filename, path, "filename")) return nullptr;
+    // Open first, so that the callbacks may use the query methods.
+    reader->isOpen = 1;
     return guarded([&]() -> PyObject* {
-        // Open first, so that the callbacks may use the query methods.
-        reader->isOpen = 1;
-        if (reader->engine->openFile(path.c_str())) Py_RETURN_NONE;
+        bool opened = false;
+        try
+        {
+            opened = reader->engine->openFile(path.c_str());
+        }
+        catch (...)
+        {
+            reader->isOpen = 0;
+            throw;
+        }
+        if (opened) Py_RETURN_NONE;
         reader->isOpen = 0;
         if (PyErr_Occurred()) return nullptr;
         return PyErr_Format(Error, "Unable to open %s: %s", path.c_str(), reader->engine->why().c_str());

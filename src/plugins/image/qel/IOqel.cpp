@@ -20,11 +20,13 @@ IOqel::IOqel(IOType ioMethod, size_t ioSize, int ioMaxAsync)
 
 std::string IOqel::about() const { return "QEL (Plimb)"; }
 
-void IOqel::readImages(FrameBufferVector& fbs, const std::string& path, const ReadRequest& request) const
+void IOqel::readImages(FrameBufferVector& fbs, const std::string& path, const ReadRequest&) const
 {
     const auto type = ZolUtil::FileStream::Type(ioMethod() == StandardIO ? 0 : int(ioMethod()) - 1);
-    const ZolUtil::FileStream file(path, type, ioSize(), ioMaxAsync());
-    readImageInMemory(fbs, file.data(), file.size(), path, request);
+    ZolUtil::FileStream file(path, type, ioSize(), ioMaxAsync());
+    // The reader takes over the file's bytes, so that a plane can keep its pixels where they were read.
+    const size_t size = file.size();
+    ImageReader(fbs, ImageReader::Block(static_cast<unsigned char*>(file.releaseData())), size, path).throwIfFailed();
 }
 
 void IOqel::readImageStream(FrameBufferVector& fbs, std::istream& stream, const std::string& path,

@@ -88,6 +88,13 @@ ImageReader::ImageReader(FrameBufferIO::FrameBufferVector& fbs, const void* data
     finishOpen(open(data, size, name.c_str()));
 }
 
+ImageReader::ImageReader(FrameBufferIO::FrameBufferVector& fbs, Block block, size_t size, const std::string& name)
+    : m_fbs(fbs), m_initialCount(fbs.size()), m_headerOnly(false), m_block(std::move(block)),
+      m_blockStart(m_block.get())
+{
+    finishOpen(open(m_blockStart, size, name.c_str()));
+}
+
 void ImageReader::finishOpen(bool opened)
 {
     m_opened = opened && !failed();
@@ -170,6 +177,7 @@ Qel::Reader::Reply ImageReader::acceptComponent(const std::string& interpretatio
     }
     Plane& plane = image.planes.emplace_back();
     plane.fb = fb;
+    ++m_planeCount;
     return Reply(true, &plane);
 }
 
@@ -330,9 +338,22 @@ void* ImageReader::pixelData(Plane& plane, const PropertyInfo& info, size_t byte
              + " bytes");
         return nullptr;
     }
-    plane.fb->restructure(width, height, 0, channels, type, nullptr, &plane.channels, orientation, true,
-                          plane.extraScanlines, plane.scanlinePadding);
+    unsigned char* pixels = pixelsInBlock(info);
+    plane.fb->restructure(width, height, 0, channels, type, pixels, &plane.channels, orientation, true,
+                          plane.extraScanlines, plane.scanlinePadding, pixels ? m_block.release() : nullptr);
     return plane.fb->pixels();
+}
+
+// The binary form declares every component before any data, so a file's only
+// plane is known when its pixels come. They stay where they lie when that is
+// aligned for any value type, or else move to the start of the block, over
+// bytes already read (a far move: a move by a few bytes is many times slower):
+// no second copy of the image.
+unsigned char* ImageReader::pixelsInBlock(const PropertyInfo& info)
+{
+    if (!m_block || m_planeCount != 1 || info.dataOffset < 0) return nullptr;
+    const size_t offset = size_t(info.dataOffset);
+    return offset % alignof(std::max_align_t) == 0 ? m_blockStart + offset : m_blockStart;
 }
 
 void ImageReader::dataRead(const PropertyInfo& info)

@@ -34,7 +34,9 @@ class IOqel : public StreamingFrameBufferIO
     IOqel(IOType ioMethod, size_t ioSize, int ioMaxAsync);
 
     std::string about() const override;
-    // Reads the whole file through the host's file stream, then readImageInMemory.
+    // Reads the whole file through the host's file stream and parses it as
+    // readImageInMemory does, keeping the pixels of a one-plane file in the
+    // stream's memory.
     void readImages(FrameBufferVector& fbs, const std::string& path, const ReadRequest& request) const override;
     void writeImages(const ConstFrameBufferVector& fbs, const std::string& path,
                      const WriteRequest& request) const override;

@@ -5,6 +5,7 @@
 #include <ZolFB/FrameBufferIO.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <istream>
 #include <memory>
@@ -66,6 +67,16 @@ class ImageReader : public Qel::Reader
     ImageReader(FrameBufferIO::FrameBufferVector& fbs, const void* data, size_t size, const std::string& name,
                 bool headerOnly);
 
+    struct FreeBlock
+    {
+        void operator()(unsigned char* block) const { std::free(block); }
+    };
+    // A block of std::malloc memory, freed with std::free.
+    using Block = std::unique_ptr<unsigned char, FreeBlock>;
+    // Over a whole file's bytes that the reader owns: a file with one plane
+    // keeps its pixels where the block holds them, and the plane owns the block.
+    ImageReader(FrameBufferIO::FrameBufferVector& fbs, Block block, size_t size, const std::string& name);
+
     const std::deque<Image>& images() const { return m_images; }
     // After a failed parse: deletes the buffers this reader appended to the
     // caller's vector and throws IOException naming the file and the reason.
@@ -92,6 +103,8 @@ class ImageReader : public Qel::Reader
     void* geometryData(Image& image, const PropertyInfo& info, size_t bytes);
     void* planeData(Plane& plane, const PropertyInfo& info, size_t bytes);
     void* pixelData(Plane& plane, const PropertyInfo& info, size_t bytes);
+    // Where the block lets a plane's pixels stay, or null.
+    unsigned char* pixelsInBlock(const PropertyInfo& info);
     void* stringIds(size_t bytes);
     void geometryRead(Image& image, const PropertyInfo& info);
     void planeRead(Plane& plane, const PropertyInfo& info);
@@ -109,6 +122,9 @@ class ImageReader : public Qel::Reader
     std::string m_propertyName;
     std::string m_propertyInterpretation;
     std::deque<Image> m_images;
+    size_t m_planeCount = 0;
+    Block m_block;
+    unsigned char* m_blockStart = nullptr;
 };
 
 } // namespace ZolFB
