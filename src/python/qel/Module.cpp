@@ -40,6 +40,31 @@ PyObject* strOf(const std::string& text)
 
 PyObject* bytesOf(const std::string& text) { return PyBytes_FromStringAndSize(text.data(), Py_ssize_t(text.size())); }
 
+PyTypeObject derivableType(const char* name, Py_ssize_t size, const char* doc, PyMethodDef* methods, initproc init,
+                           newfunc make, destructor dealloc)
+{
+    PyTypeObject type = staticType(name, size, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, doc);
+    type.tp_methods = methods;
+    type.tp_init = init;
+    type.tp_new = make;
+    type.tp_dealloc = dealloc;
+    return type;
+}
+
+bool readyWithConstants(PyTypeObject& type, std::initializer_list<std::pair<const char*, long>> constants)
+{
+    if (PyType_Ready(&type) != 0) return false;
+    for (const auto& [name, value] : constants)
+    {
+        PyObject* number = PyLong_FromLong(value);
+        const int failed = !number || PyDict_SetItemString(type.tp_dict, name, number) != 0;
+        Py_XDECREF(number);
+        if (failed) return false;
+    }
+    PyType_Modified(&type);
+    return true;
+}
+
 namespace {
 
 const char DOC[] = "qel I/O module  v3.01\n"

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace PyQel {
 
@@ -77,6 +79,12 @@ inline PyTypeObject staticType(const char* name, Py_ssize_t size, unsigned long 
     type.tp_doc = doc;
     return type;
 }
+
+// A type that Python code may derive from (the reader and the writer).
+PyTypeObject derivableType(const char* name, Py_ssize_t size, const char* doc, PyMethodDef* methods, initproc init,
+                           newfunc make, destructor dealloc);
+// Makes `type` ready and sets its integer constants; false with an error set.
+bool readyWithConstants(PyTypeObject& type, std::initializer_list<std::pair<const char*, long>> constants);
 
 bool readyInfoTypes();
 bool readyReaderType();

@@ -260,38 +260,18 @@ const char* const READER_DOC =
     "dataRead receives each property's values as a tuple, with the property name as\n"
     "an extra first argument.";
 
-PyTypeObject makeReaderType()
-{
-    PyTypeObject type = staticType("qel.PyQelReaderEngine", sizeof(ReaderObject),
-                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, READER_DOC);
-    type.tp_methods = readerMethods;
-    type.tp_init = readerInit;
-    type.tp_new = PyType_GenericNew;
-    type.tp_dealloc = readerDealloc;
-    return type;
-}
-
 } // namespace
 
-PyTypeObject ReaderType = makeReaderType();
+PyTypeObject ReaderType = derivableType("qel.PyQelReaderEngine", sizeof(ReaderObject), READER_DOC, readerMethods,
+                                       readerInit, PyType_GenericNew, readerDealloc);
 
 bool readyReaderType()
 {
-    if (PyType_Ready(&ReaderType) != 0) return false;
-    const std::pair<const char*, long> modes[] = {{"NONE", Qel::Reader::NONE},
-                                                  {"HEADERONLY", Qel::Reader::HEADERONLY},
-                                                  {"RANDOMACCESS", Qel::Reader::RANDOMACCESS},
-                                                  {"BINARYONLY", Qel::Reader::BINARYONLY},
-                                                  {"TEXTONLY", Qel::Reader::TEXTONLY}};
-    for (const auto& [name, value] : modes)
-    {
-        PyObject* number = PyLong_FromLong(value);
-        const int failed = !number || PyDict_SetItemString(ReaderType.tp_dict, name, number) != 0;
-        Py_XDECREF(number);
-        if (failed) return false;
-    }
-    PyType_Modified(&ReaderType);
-    return true;
+    return readyWithConstants(ReaderType, {{"NONE", Qel::Reader::NONE},
+                                           {"HEADERONLY", Qel::Reader::HEADERONLY},
+                                           {"RANDOMACCESS", Qel::Reader::RANDOMACCESS},
+                                           {"BINARYONLY", Qel::Reader::BINARYONLY},
+                                           {"TEXTONLY", Qel::Reader::TEXTONLY}});
 }
 
 } // namespace PyQel

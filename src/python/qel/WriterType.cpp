@@ -378,36 +378,16 @@ const char* const WRITER_DOC =
     "properties), then give all the data, one propertyData call per declared\n"
     "property in order; the writer builds the string table and the header.";
 
-PyTypeObject makeWriterType()
-{
-    PyTypeObject type = staticType("qel.PyQelWriterEngine", sizeof(WriterObject),
-                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, WRITER_DOC);
-    type.tp_methods = writerMethods;
-    type.tp_init = writerInit;
-    type.tp_new = writerNew;
-    type.tp_dealloc = writerDealloc;
-    return type;
-}
-
 } // namespace
 
-PyTypeObject WriterType = makeWriterType();
+PyTypeObject WriterType = derivableType("qel.PyQelWriterEngine", sizeof(WriterObject), WRITER_DOC, writerMethods,
+                                       writerInit, writerNew, writerDealloc);
 
 bool readyWriterType()
 {
-    if (PyType_Ready(&WriterType) != 0) return false;
-    const std::pair<const char*, long> types[] = {{"BINARYQEL", Qel::Writer::BINARYQEL},
-                                                  {"COMPRESSEDQEL", Qel::Writer::COMPRESSEDQEL},
-                                                  {"TEXTQEL", Qel::Writer::TEXTQEL}};
-    for (const auto& [name, value] : types)
-    {
-        PyObject* number = PyLong_FromLong(value);
-        const int failed = !number || PyDict_SetItemString(WriterType.tp_dict, name, number) != 0;
-        Py_XDECREF(number);
-        if (failed) return false;
-    }
-    PyType_Modified(&WriterType);
-    return true;
+    return readyWithConstants(WriterType, {{"BINARYQEL", Qel::Writer::BINARYQEL},
+                                           {"COMPRESSEDQEL", Qel::Writer::COMPRESSEDQEL},
+                                           {"TEXTQEL", Qel::Writer::TEXTQEL}});
 }
 
 } // namespace PyQel
