@@ -117,3 +117,20 @@ TEST_F(QelFileForms, FileAttributesOfEveryTypeComeBackAsSuchAndViewIsDropped)
     EXPECT_EQ(info.viewNames, std::vector<std::string>{"image0"});
     EXPECT_EQ(info.proxy.attributeValue<std::string>("Lens"), "50mm");
 }
+
+TEST_F(QelFileForms, AOnePlaneFileReadsRightWhereverItsPixelsLie)
+{
+    // Names of growing length move the pixels through every alignment in the file.
+    for (int shift = 0; shift < 16; ++shift)
+    {
+        SCOPED_TRACE(shift);
+        Object object = byteImage("RGB", 3, 2);
+        object.components[1].values.push_back(strings("Note", {std::string(size_t(shift), 'n')}));
+        const std::string path = m_dir.file("shift.qel");
+        writeObjects(path, Qel::Writer::BINARYQEL, {object});
+        ZolTest::OwnedFrameBuffers read = ZolTest::readImages(*m_io, path);
+        ASSERT_EQ(read.size(), 1u);
+        expectRGB32(*read[0]);
+        EXPECT_EQ(read[0]->attributeValue<std::string>("Note"), std::string(size_t(shift), 'n'));
+    }
+}
