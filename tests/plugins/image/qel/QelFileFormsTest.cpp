@@ -134,3 +134,29 @@ TEST_F(QelFileForms, AOnePlaneFileReadsRightWhereverItsPixelsLie)
         EXPECT_EQ(read[0]->attributeValue<std::string>("Note"), std::string(size_t(shift), 'n'));
     }
 }
+
+TEST_F(QelFileForms, MemoryTheCallerKeepsIsReadInTheBinaryFormOnly)
+{
+    const std::string binary = m_dir.file("memory.qel"), text = m_dir.file("memory-text.qel");
+    writeObjects(binary, Qel::Writer::BINARYQEL, {byteImage("RGB", 3, 2)});
+    writeText(text, {byteImage("RGB", 3, 2)});
+    for (const std::string& path : {binary, text})
+    {
+        SCOPED_TRACE(path);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        FrameBufferIO::FrameBufferVector raw;
+        const std::string message = ZolTest::messageOf<ZolFB::IOException>(
+            [&] { m_io->readImageInMemory(raw, bytes.data(), bytes.size(), path, FrameBufferIO::ReadRequest()); });
+        ZolTest::OwnedFrameBuffers read = ZolTest::own(raw);
+        if (path == text)
+        {
+            EXPECT_EQ(message, "QEL: cannot read " + text + ": not a binary typed-property file");
+            EXPECT_TRUE(read.empty());
+            continue;
+        }
+        EXPECT_EQ(message, ZolTest::noException);
+        ASSERT_EQ(read.size(), 1u);
+        expectRGB32(*read[0]);
+    }
+}
