@@ -57,7 +57,7 @@ TEST_F(BacktraceTest, ErrorThreeCallsDeepCarriesAllThreeFrames)
         thread->run(builder.call(outer), true);
         ASSERT_TRUE(thread->uncaughtException);
         auto* exception = static_cast<ExceptionObject*>(thread->returnValue._Pointer);
-        EXPECT_STREQ(exception->message, "out of range");
+        EXPECT_STREQ(exception->message.c_str(), "out of range");
         const std::vector<std::string> names = frameNames(exception);
         EXPECT_EQ(languageFrames(names), (std::vector<std::string>{"inner", "middle", "outer"}))
             << ::testing::PrintToString(names);
@@ -95,9 +95,9 @@ TEST_F(BacktraceTest, AnnotatedNodesGivePositions)
     auto* exception = static_cast<ExceptionObject*>(thread->returnValue._Pointer);
     ASSERT_TRUE(thread->uncaughtException);
     bool found = false;
-    for (size_t i = 0; i < exception->frameCount; ++i)
+    for (size_t i = 0; i < exception->backtrace.size(); ++i)
     {
-        const Thread::BackTraceFrame& frame = exception->frames[i];
+        const Thread::BackTraceFrame& frame = exception->backtrace[i];
         if (frame.symbol != outer) continue;
         found = true;
         EXPECT_EQ(frame.linenum, 14);

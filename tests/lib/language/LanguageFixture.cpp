@@ -131,15 +131,17 @@ TestContext::TestContext() : Context(afterMachine("test"), "test")
     boolType = new BoolType(this);
     voidType = new VoidType(this);
     objectType = new ObjectType(this, "object");
-    exceptionType = new ObjectType(this, "exception");
+    exceptionBase = new Class(this, "base_object", nullptr);
+    exceptionType = new ExceptionType(this, exceptionBase);
     nilType = new ObjectType(this, "nil");
     typeSymbolType = new ObjectType(this, "type_symbol");
-    globalModule()->addSymbols(intType, boolType, voidType, objectType, exceptionType, nilType, nullptr);
+    globalModule()->addSymbols(intType, boolType, voidType, objectType, exceptionBase, exceptionType, nilType, nullptr);
     auto* runtime = new Namespace(this, "runtime");
     globalModule()->addSymbol(runtime);
     runtime->addSymbol(typeSymbolType);
     setNilType(nilType);
     setBoolType(boolType);
+    setExceptionClass(exceptionType);
 
     globalModule()->addSymbols(new MatchAnyThing(this, "?"), new VarArg(this, "?varargs"),
                                new MatchAnyReference(this, "?reference"),
@@ -162,20 +164,7 @@ TestContext::TestContext() : Context(afterMachine("test"), "test")
     setDynamicCastFunction(dynamicCast);
 }
 
-Object* TestContext::exceptionObject(Exception& e)
-{
-    auto* object = static_cast<ExceptionObject*>(GarbageCollector::allocate(sizeof(ExceptionObject)));
-    object->type = exceptionType;
-    const size_t length = std::strlen(e.what());
-    char* message = static_cast<char*>(GarbageCollector::allocateAtomic(length + 1));
-    std::memcpy(message, e.what(), length + 1);
-    object->message = message;
-    object->frameCount = e.backtrace().size();
-    object->frames = static_cast<Thread::BackTraceFrame*>(
-        GarbageCollector::allocate(sizeof(Thread::BackTraceFrame) * (object->frameCount + 1)));
-    std::copy(e.backtrace().begin(), e.backtrace().end(), object->frames);
-    return object;
-}
+Object* TestContext::exceptionObject(Exception& e) { return ExceptionType::newException(exceptionType, e); }
 
 Function* TreeBuilder::native(const char* name, NodeFunc func, const Type* returnType, std::vector<const Type*> argTypes,
                               unsigned attributes)
@@ -300,8 +289,7 @@ std::vector<std::string> frameNames(const Thread::Backtrace& frames)
 
 std::vector<std::string> frameNames(const ExceptionObject* exception)
 {
-    Thread::Backtrace frames(exception->frames, exception->frames + exception->frameCount);
-    return frameNames(frames);
+    return frameNames(Thread::Backtrace(exception->backtrace.begin(), exception->backtrace.end()));
 }
 
 } // namespace QzTest

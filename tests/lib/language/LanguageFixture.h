@@ -2,18 +2,21 @@
 #define QZ_TESTS_LANGUAGEFIXTURE_H
 
 // The least of the type library, the compiler and the calling conventions
-// that tests of the runtime need: an int, a bool, a void and an object type
-// over the machine representations, the type patterns and structural
-// functions the language context makes, a context that turns run-time errors
-// into exception objects, and node functions to build small trees by hand.
+// that tests of the runtime need: an int, a void and an object type over the
+// machine representations, the bool type and the exception class, the type
+// patterns and structural functions the language context makes, a context
+// that turns run-time errors into exception objects, and node functions to
+// build small trees by hand.
 
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/Type.h"
 #include "core/Variable.h"
+#include "exec/BoolType.h"
 #include "exec/CallEnvironment.h"
 #include "exec/Exception.h"
+#include "exec/ExceptionType.h"
 #include "exec/MachineReps.h"
 #include "exec/Node.h"
 #include "exec/Object.h"
@@ -80,12 +83,6 @@ class IntType : public NativeType<int32_t>
     explicit IntType(Context* context) : NativeType(context, "int", IntRep::_rep) {}
 };
 
-class BoolType : public NativeType<bool>
-{
-  public:
-    explicit BoolType(Context* context) : NativeType(context, "bool", BoolRep::_rep) {}
-};
-
 class VoidType : public PrimitiveType
 {
   public:
@@ -105,13 +102,7 @@ class ObjectType : public Type
     void nodeEval(void* out, const Node* node, Thread& thread) const override;
 };
 
-// A language exception object: its message and the backtrace it was raised with.
-struct ExceptionObject : Object
-{
-    const char* message;
-    size_t frameCount;
-    Thread::BackTraceFrame* frames;
-};
+using ExceptionObject = ExceptionType::Exception;
 
 class TestContext : public Context
 {
@@ -123,7 +114,9 @@ class TestContext : public Context
     BoolType* boolType;
     VoidType* voidType;
     ObjectType* objectType;
-    ObjectType* exceptionType;
+    // The base the language context gives the exception class.
+    Class* exceptionBase;
+    ExceptionType* exceptionType;
     ObjectType* nilType;
     // What the hidden base-class words of class instances hold.
     ObjectType* typeSymbolType;

@@ -56,7 +56,7 @@ class SignatureTest : public ::testing::Test
         const bool raised = thread->uncaughtException;
         if (result) *result = thread->returnValue;
         auto* exception = static_cast<ExceptionObject*>(thread->returnValue._Pointer);
-        const std::string message = raised && exception ? exception->message : "";
+        const std::string message = raised && exception ? exception->message.c_str() : "";
         process->releaseApplicationThread(thread);
         return message;
     }

@@ -64,7 +64,7 @@ std::vector<ThreadRunTest::Outcome> ThreadRunTest::onBothThreads(Node* root)
         if (thread->uncaughtException)
         {
             const auto* exception = static_cast<const ExceptionObject*>(thread->returnValue._Pointer);
-            o.error = exception ? exception->message : "(no exception object)";
+            o.error = exception ? exception->message.c_str() : "(no exception object)";
         }
         else
             o.value = thread->returnValue._int;

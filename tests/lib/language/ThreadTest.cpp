@@ -221,7 +221,7 @@ TEST_F(ThreadTest, BreakOutsideALoopIsAnError)
     ASSERT_TRUE(thread->uncaughtException);
     auto* exception = static_cast<ExceptionObject*>(result._Pointer);
     EXPECT_EQ(exception->type, context->exceptionType);
-    EXPECT_STREQ(exception->message, "Thread::jump() unsuccessful");
+    EXPECT_STREQ(exception->message.c_str(), "Thread::jump() unsuccessful");
     EXPECT_EQ(thread->returnType, context->exceptionType);
     EXPECT_TRUE(thread->jumpPoints.empty());
     EXPECT_EQ(thread->stack.size(), 0u);

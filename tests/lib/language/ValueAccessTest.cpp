@@ -220,7 +220,7 @@ TEST_F(ValueAccessTest, FieldOfNilRaisesWithABacktrace)
             thread->run(builder.call(reader), true);
             ASSERT_TRUE(thread->uncaughtException);
             auto* exception = static_cast<ExceptionObject*>(thread->returnValue._Pointer);
-            EXPECT_STREQ(exception->message, "nil argument to function");
+            EXPECT_STREQ(exception->message.c_str(), "nil argument to function");
             const std::vector<std::string> names = frameNames(exception);
             EXPECT_NE(std::find(names.begin(), names.end(), "reader"), names.end()) << ::testing::PrintToString(names);
         }

@@ -42,7 +42,7 @@ Context::Context(const char* first, const char* second)
     : m_input(&std::cin), m_output(&std::cout), m_error(&std::cerr), m_globalModule(nullptr),
       m_emptyFunctionType(nullptr), m_debugMatching(false),
       m_archiving(false), m_annotate(false), m_uniqueNameCounter(0), m_unresolvedType(nullptr), m_nilType(nullptr), m_boolType(nullptr),
-      m_dynamicCast(nullptr), m_assignAsReference(nullptr)
+      m_exceptionClass(nullptr), m_dynamicCast(nullptr), m_assignAsReference(nullptr)
 {
     GarbageCollector::init();
     m_secondName = internName(second ? second : "");

@@ -21,6 +21,7 @@
 namespace Qz {
 
 class AssignAsReference;
+class Class;
 class Exception;
 class Function;
 class FunctionType;
@@ -189,6 +190,8 @@ class Context
     const Type* unresolvedType() const { return m_unresolvedType; }
     const Type* nilType() const { return m_nilType; }
     const Type* boolType() const { return m_boolType; }
+    // The class "exception", whose objects try and catch handle.
+    const Class* exceptionClass() const { return m_exceptionClass; }
     // The conversion between classes and to interfaces, made by the language context.
     const Function* dynamicCastFunction() const { return m_dynamicCast; }
     // Assignment of objects through references, "=", in the global module.
@@ -198,6 +201,7 @@ class Context
     void setUnresolvedType(const Type* type) { m_unresolvedType = type; }
     void setNilType(const Type* type) { m_nilType = type; }
     void setBoolType(const Type* type) { m_boolType = type; }
+    void setExceptionClass(const Class* type) { m_exceptionClass = type; }
     void setDynamicCastFunction(const Function* function) { m_dynamicCast = function; }
 
   private:
@@ -225,6 +229,7 @@ class Context
     const Type* m_unresolvedType;
     const Type* m_nilType;
     const Type* m_boolType;
+    const Class* m_exceptionClass;
     const Function* m_dynamicCast;
     AssignAsReference* m_assignAsReference;
 };

@@ -94,7 +94,6 @@ QZ_EXCEPTION(NilNodeFuncException, "bad (0) NodeFunc in Function node")
 QZ_EXCEPTION(OutOfRangeException, "out of range")
 QZ_PLAIN_EXCEPTION(ParseSyntaxException, "syntax error")
 QZ_PLAIN_EXCEPTION(PatternFailedException, "pattern match failed")
-QZ_EXCEPTION(ProgramException, "program exception")
 QZ_PLAIN_EXCEPTION(StreamOpenFailureException, "stream open failure")
 QZ_PLAIN_EXCEPTION(UnarchivableObjectException, "object not archivable")
 QZ_EXCEPTION(UnimplementedFeatureException, "feature not implemented")
@@ -103,6 +102,18 @@ QZ_PLAIN_EXCEPTION(UnresolvableSymbolException, "unable to resolve symbol")
 QZ_EXCEPTION(UnresolvedFunctionException, "attempted call to unresolved function")
 QZ_EXCEPTION(UnresolvedReferenceException, "attempted to reference unresolved symbol")
 QZ_PLAIN_EXCEPTION(UnresolvedSignatureException, "unresolved signature")
+
+// A language object thrown on; an assertion's gives its own text.
+class ProgramException : public Exception
+{
+  public:
+    explicit ProgramException(Object* object) : Exception("program exception", object) {}
+    ProgramException(Thread& thread, Object* object) : Exception(thread, "program exception", object) {}
+    ProgramException(Thread& thread, const std::string& message, Object* object)
+        : Exception(thread, message.c_str(), object)
+    {
+    }
+};
 
 // The call of a method without implementation, named in double quotes.
 class AbstractCallException : public Exception

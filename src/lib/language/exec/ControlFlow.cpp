@@ -1,0 +1,176 @@
+#include "exec/ControlFlow.h"
+
+#include "exec/BoolType.h"
+#include "exec/NodePrinter.h"
+#include "exec/Thread.h"
+#include "exec/ValueAccess.h"
+
+#include <sstream>
+
+namespace Qz::ControlFlow {
+
+namespace {
+
+constexpr uint32_t loopReasons = Thread::JumpContinue | Thread::JumpBreak;
+
+bool condition(const Node* node, Thread& thread) { return node->evalAs<bool>(thread); }
+
+} // namespace
+
+bool defaultBool(const Node&, Thread&) { return false; }
+
+bool dereference(const Node& node, Thread& thread)
+{
+    return ValueAccess::load<bool>(node.arg(0)->evalAs<void*>(thread));
+}
+
+void* assign(const Node& node, Thread& thread)
+{
+    auto* reference = static_cast<bool*>(node.arg(0)->evalAs<void*>(thread));
+    *reference = node.arg(1)->evalAs<bool>(thread);
+    return reference;
+}
+
+bool logicalNot(const Node& node, Thread& thread) { return !condition(node.arg(0), thread); }
+
+bool logicalAnd(const Node& node, Thread& thread)
+{
+    return condition(node.arg(0), thread) && condition(node.arg(1), thread);
+}
+
+bool logicalOr(const Node& node, Thread& thread)
+{
+    return condition(node.arg(0), thread) || condition(node.arg(1), thread);
+}
+
+bool conditionalExpr(const Node& node, Thread& thread)
+{
+    return condition(node.arg(0), thread) ? condition(node.arg(1), thread) : condition(node.arg(2), thread);
+}
+
+void ifThen(const Node& node, Thread& thread)
+{
+    if (condition(node.arg(0), thread)) node.arg(1)->eval(thread);
+}
+
+void ifThenElse(const Node& node, Thread& thread)
+{
+    if (condition(node.arg(0), thread))
+        node.arg(1)->eval(thread);
+    else
+        node.arg(2)->eval(thread);
+}
+
+// Each loop sets its point once. A jump lands with the reason: both restore
+// the stack, a break leaves, a continue goes on with the step the loop names.
+// What changes between the point and a jump back to it lives in memory.
+
+void forLoop(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    const Node* const test = node.arg(1);
+    const Node* const step = node.arg(2);
+    const Node* const body = node.arg(3);
+    thread.jumpPointBegin(loopReasons);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
+    {
+        thread.jumpPointRestore();
+        if (reason == Thread::JumpBreak)
+        {
+            thread.jumpPointEnd();
+            return;
+        }
+        step->eval(thread);
+    }
+    else
+        node.arg(0)->eval(thread);
+    while (condition(test, thread))
+    {
+        body->eval(thread);
+        step->eval(thread);
+    }
+    thread.jumpPointEnd();
+}
+
+void repeatLoop(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    const int32_t count = node.arg(0)->evalAs<int32_t>(thread);
+    if (count < 1) return;
+    const Node* const body = node.arg(1);
+    volatile int32_t runs = 0;
+    thread.jumpPointBegin(loopReasons);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
+    {
+        thread.jumpPointRestore();
+        if (reason == Thread::JumpBreak)
+        {
+            thread.jumpPointEnd();
+            return;
+        }
+        runs = runs + 1;
+    }
+    while (runs < count)
+    {
+        body->eval(thread);
+        runs = runs + 1;
+    }
+    thread.jumpPointEnd();
+}
+
+void whileLoop(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    const Node* const test = node.arg(0);
+    const Node* const body = node.arg(1);
+    thread.jumpPointBegin(loopReasons);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
+    {
+        thread.jumpPointRestore();
+        if (reason == Thread::JumpBreak)
+        {
+            thread.jumpPointEnd();
+            return;
+        }
+    }
+    while (condition(test, thread))
+        body->eval(thread);
+    thread.jumpPointEnd();
+}
+
+void doWhileLoop(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    const Node* const body = node.arg(0);
+    const Node* const test = node.arg(1);
+    thread.jumpPointBegin(loopReasons);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
+    {
+        thread.jumpPointRestore();
+        if (reason == Thread::JumpBreak)
+        {
+            thread.jumpPointEnd();
+            return;
+        }
+    }
+    else
+        body->eval(thread);
+    while (condition(test, thread))
+        body->eval(thread);
+    thread.jumpPointEnd();
+}
+
+void breakLoop(const Node&, Thread& thread) { thread.jump(Thread::JumpBreak, 0, Value()); }
+
+void continueLoop(const Node&, Thread& thread) { thread.jump(Thread::JumpContinue, 0, Value()); }
+
+void assertion(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    if (condition(node.arg(0), thread)) return;
+    std::ostringstream text;
+    NodePrinter(node.arg(0), text, NodePrinter::Prefix).traverse();
+    throw_assertion_failure(thread, text.str());
+}
+
+} // namespace Qz::ControlFlow
