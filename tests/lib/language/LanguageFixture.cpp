@@ -195,6 +195,17 @@ Function* TreeBuilder::defined(const char* name, const Type* returnType, size_t 
     return function;
 }
 
+Function* TreeBuilder::declared(const Symbol* scope, const char* name, int numArgs)
+{
+    const Name wanted = scope->context()->lookupName(name);
+    for (Symbol* s = wanted.isNull() ? nullptr : scope->findSymbol(wanted); s; s = s->nextOverload())
+    {
+        auto* function = dynamic_cast<Function*>(s);
+        if (function && function->numArgs() == numArgs) return function;
+    }
+    return nullptr;
+}
+
 Function* TreeBuilder::bump()
 {
     Function* f = defined("bump", m_context->intType, 2, 2);

@@ -151,6 +151,9 @@ class TreeBuilder
     // in a frame of `slots` stack cells, the first `params` of which hold its
     // int arguments.
     Function* defined(const char* name, const Type* returnType, size_t params, size_t slots);
+    // The first function of that name and argument count that a type's
+    // loading declared in its scope; null when there is none.
+    static Function* declared(const Symbol* scope, const char* name, int numArgs);
     // bump(a, b): a = a + b; b = 40; a + b. It changes both its arguments.
     Function* bump();
 
