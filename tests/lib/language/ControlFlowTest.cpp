@@ -62,20 +62,6 @@ class ControlFlowTest : public ThreadRunTest
     Node* below(int slot, int value) { return builder.call(less, {local(slot), builder.constant(value)}); }
     Node* increment(int slot) { return builder.setLocal(slot, builder.call(builder.add, {local(slot), builder.constant(1)})); }
     Node* addTo(int slot, Node* value) { return builder.setLocal(slot, builder.call(builder.add, {local(slot), value})); }
-    Node* block(std::initializer_list<Node*> statements) { return builder.call(builder.sequence, statements); }
-
-    // The statements in a function whose two slots start at 0; its value is slot `result`'s.
-    Node* inFunction(std::initializer_list<Node*> statements, int result = 0)
-    {
-        Function* f = builder.defined("f", context->intType, 0, 2);
-        std::vector<Node*> body(statements);
-        body.push_back(local(result));
-        Node* sequence = new Node(int(body.size()), nullptr, builder.sequence);
-        sequence->setArgs(body.data(), body.size());
-        sequence->func = builder.sequence->func(sequence);
-        f->setBody(sequence);
-        return builder.call(f);
-    }
 
     Function* less;
     Function* equal;

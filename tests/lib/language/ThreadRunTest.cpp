@@ -94,4 +94,18 @@ std::string ThreadRunTest::error(Node* root)
     return outcomes[0].error;
 }
 
+Node* ThreadRunTest::block(std::initializer_list<Node*> statements) { return builder.call(builder.sequence, statements); }
+
+Node* ThreadRunTest::inFunction(std::initializer_list<Node*> statements, int result)
+{
+    Function* f = builder.defined("f", context->intType, 0, 2);
+    std::vector<Node*> body(statements);
+    body.push_back(builder.local(result));
+    Node* sequence = new Node(int(body.size()), nullptr, builder.sequence);
+    sequence->setArgs(body.data(), body.size());
+    sequence->func = builder.sequence->func(sequence);
+    f->setBody(sequence);
+    return builder.call(f);
+}
+
 } // namespace QzTest

@@ -37,6 +37,11 @@ class ThreadRunTest : public ::testing::Test
     int value(Node* root);
     // The one error both thread kinds raise.
     std::string error(Node* root);
+    // A statement list.
+    Node* block(std::initializer_list<Node*> statements);
+    // A call of a new function running the statements in a frame of two
+    // slots that start at 0; its value is slot `result`'s.
+    Node* inFunction(std::initializer_list<Node*> statements, int result = 0);
 
     TestContext* context = new TestContext;
     TreeBuilder builder{context};
