@@ -2,19 +2,19 @@
 // compiler builds
 //     int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }
 // with the representations' activation, return and stack-read functions, int
-// constants, the language's statement list and return, and small stand-ins
-// for the int operators and the if. The same fib(30) runs in lua5.4 and in Python as processes, in
-// the same run, each timing itself in CPU time. Every figure is CPU time per
-// call: fib(30) makes 2,692,537 calls.
+// constants, the language's statement list, return and if, and small
+// stand-ins for the int operators. The same fib(30) runs in lua5.4 and in
+// Python as processes, in the same run, each timing itself in CPU time. Every
+// figure is CPU time per call: fib(30) makes 2,692,537 calls.
+#include "Contenders.h"
+
 #include <LanguageFixture.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <ctime>
 #include <stdexcept>
-#include <string>
 
+using namespace QzBench;
 using namespace QzTest;
 
 namespace {
@@ -23,9 +23,9 @@ constexpr int argument = 30;
 constexpr int expected = 832040;
 constexpr double calls = 2692537;
 
-int lessInts(const Node& node, Thread& thread)
+bool lessInts(const Node& node, Thread& thread)
 {
-    return node.arg(0)->evalAs<int>(thread) < node.arg(1)->evalAs<int>(thread) ? 1 : 0;
+    return node.arg(0)->evalAs<int>(thread) < node.arg(1)->evalAs<int>(thread);
 }
 
 int subtractInts(const Node& node, Thread& thread)
@@ -38,21 +38,17 @@ int addInts(const Node& node, Thread& thread)
     return node.arg(0)->evalAs<int>(thread) + node.arg(1)->evalAs<int>(thread);
 }
 
-void ifThen(const Node& node, Thread& thread)
-{
-    if (node.arg(0)->evalAs<int>(thread)) node.arg(1)->eval(thread);
-}
-
 struct Fib
 {
     Fib()
     {
         const Type* i = context->intType;
         const unsigned pure = Function::AttrPure | Function::AttrNoSideEffects;
-        Function* less = builder.native("<", nodeFunc<int>(lessInts), i, {i, i}, pure | Function::AttrOperator);
+        Function* less = builder.native("<", nodeFunc<bool>(lessInts), context->boolType, {i, i},
+                                        pure | Function::AttrOperator);
         Function* minus = builder.native("-", nodeFunc<int>(subtractInts), i, {i, i}, pure | Function::AttrOperator);
         Function* plus = builder.native("+", nodeFunc<int>(addInts), i, {i, i}, pure | Function::AttrOperator);
-        Function* when = builder.native("__if", nodeFunc<void>(ifThen), context->voidType, {i, context->voidType});
+        Function* when = TreeBuilder::declared(context->boolType, "__if", 2);
 
         ParameterVariable* n = new ParameterVariable(context, "n", i, 0);
         Function* fib = new Function(context, "fib", i, 1, &n, static_cast<Node*>(nullptr), 0);
@@ -87,67 +83,16 @@ struct Fib
     Thread* thread;
 };
 
-double threadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // Nanoseconds per call of the contenders run so far.
 double s_luaNanoseconds = 0;
 double s_pythonNanoseconds = 0;
-
-// One fib(30) per iteration, `run` giving its CPU seconds: the iteration
-// times, and the mean nanoseconds per call, which it also returns.
-template <typename Run>
-double measure(benchmark::State& state, Run run)
-{
-    double total = 0;
-    int64_t runs = 0;
-    for (auto _ : state)
-    {
-        const double seconds = run();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++runs;
-    }
-    const double nanoseconds = runs ? total * 1e9 / calls / double(runs) : 0;
-    state.counters["ns_per_call"] = nanoseconds;
-    return nanoseconds;
-}
-
-// Runs a command that prints its own CPU seconds and fib(30)'s value.
-double processSeconds(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot start: " + command);
-    double seconds = -1;
-    int value = 0;
-    const int read = std::fscanf(pipe, "%lf %d", &seconds, &value);
-    const int status = pclose(pipe);
-    if (read != 2 || status != 0 || value != expected) throw std::runtime_error("failed: " + command);
-    return seconds;
-}
-
-void runProcesses(benchmark::State& state, const std::string& command, double& nanoseconds)
-{
-    try
-    {
-        nanoseconds = measure(state, [&] { return processSeconds(command); });
-    }
-    catch (const std::exception& e)
-    {
-        state.SkipWithError(e.what());
-    }
-}
 
 void BM_LuaFib(benchmark::State& state)
 {
     runProcesses(state,
                  "lua5.4 -e 'local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
                  "local t = os.clock() local r = fib(30) io.write(os.clock() - t, \" \", r, \"\\n\")' 2>&1",
-                 s_luaNanoseconds);
+                 expected, calls, "ns_per_call", s_luaNanoseconds);
 }
 
 void BM_PythonFib(benchmark::State& state)
@@ -162,7 +107,7 @@ void BM_PythonFib(benchmark::State& state)
                  "t = time.process_time()\n"
                  "r = fib(30)\n"
                  "print(time.process_time() - t, r)' 2>&1",
-                 s_pythonNanoseconds);
+                 expected, calls, "ns_per_call", s_pythonNanoseconds);
 }
 
 void BM_QzFib(benchmark::State& state)
@@ -173,13 +118,7 @@ void BM_QzFib(benchmark::State& state)
         state.SkipWithError("fib(30) gave a wrong value");
         return;
     }
-    const double nanoseconds = measure(state, [&] {
-        const double start = threadSeconds();
-        benchmark::DoNotOptimize(fib.run());
-        return threadSeconds() - start;
-    });
-    if (s_luaNanoseconds > 0) state.counters["vs_lua"] = nanoseconds / s_luaNanoseconds;
-    if (s_pythonNanoseconds > 0) state.counters["vs_python"] = nanoseconds / s_pythonNanoseconds;
+    measureHere(state, [&] { return fib.run(); }, calls, "ns_per_call", s_luaNanoseconds, s_pythonNanoseconds);
 }
 
 } // namespace

@@ -65,6 +65,35 @@ void ifThenElse(const Node& node, Thread& thread)
 // the stack, a break leaves, a continue goes on with the step the loop names.
 // What changes between the point and a jump back to it lives in memory.
 
+namespace {
+
+// After a jump to the loop's point: whether it was a break, which ends the loop.
+bool landedOnBreak(Thread& thread, int reason)
+{
+    thread.jumpPointRestore();
+    if (reason != Thread::JumpBreak) return false;
+    thread.jumpPointEnd();
+    return true;
+}
+
+// The body while the test holds, or first once; a continue goes on with the test.
+void conditionalLoop(const Node& node, Thread& thread, const Node* const test, const Node* const body, bool bodyFirst)
+{
+    NodeFrame frame(node, thread);
+    thread.jumpPointBegin(loopReasons);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
+    {
+        if (landedOnBreak(thread, reason)) return;
+    }
+    else if (bodyFirst)
+        body->eval(thread);
+    while (condition(test, thread))
+        body->eval(thread);
+    thread.jumpPointEnd();
+}
+
+} // namespace
+
 void forLoop(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
@@ -74,12 +103,7 @@ void forLoop(const Node& node, Thread& thread)
     thread.jumpPointBegin(loopReasons);
     if (const int reason = qzSetJump(thread.jumpPoint()))
     {
-        thread.jumpPointRestore();
-        if (reason == Thread::JumpBreak)
-        {
-            thread.jumpPointEnd();
-            return;
-        }
+        if (landedOnBreak(thread, reason)) return;
         step->eval(thread);
     }
     else
@@ -102,12 +126,7 @@ void repeatLoop(const Node& node, Thread& thread)
     thread.jumpPointBegin(loopReasons);
     if (const int reason = qzSetJump(thread.jumpPoint()))
     {
-        thread.jumpPointRestore();
-        if (reason == Thread::JumpBreak)
-        {
-            thread.jumpPointEnd();
-            return;
-        }
+        if (landedOnBreak(thread, reason)) return;
         runs = runs + 1;
     }
     while (runs < count)
@@ -118,47 +137,9 @@ void repeatLoop(const Node& node, Thread& thread)
     thread.jumpPointEnd();
 }
 
-void whileLoop(const Node& node, Thread& thread)
-{
-    NodeFrame frame(node, thread);
-    const Node* const test = node.arg(0);
-    const Node* const body = node.arg(1);
-    thread.jumpPointBegin(loopReasons);
-    if (const int reason = qzSetJump(thread.jumpPoint()))
-    {
-        thread.jumpPointRestore();
-        if (reason == Thread::JumpBreak)
-        {
-            thread.jumpPointEnd();
-            return;
-        }
-    }
-    while (condition(test, thread))
-        body->eval(thread);
-    thread.jumpPointEnd();
-}
+void whileLoop(const Node& node, Thread& thread) { conditionalLoop(node, thread, node.arg(0), node.arg(1), false); }
 
-void doWhileLoop(const Node& node, Thread& thread)
-{
-    NodeFrame frame(node, thread);
-    const Node* const body = node.arg(0);
-    const Node* const test = node.arg(1);
-    thread.jumpPointBegin(loopReasons);
-    if (const int reason = qzSetJump(thread.jumpPoint()))
-    {
-        thread.jumpPointRestore();
-        if (reason == Thread::JumpBreak)
-        {
-            thread.jumpPointEnd();
-            return;
-        }
-    }
-    else
-        body->eval(thread);
-    while (condition(test, thread))
-        body->eval(thread);
-    thread.jumpPointEnd();
-}
+void doWhileLoop(const Node& node, Thread& thread) { conditionalLoop(node, thread, node.arg(1), node.arg(0), true); }
 
 void breakLoop(const Node&, Thread& thread) { thread.jump(Thread::JumpBreak, 0, Value()); }
 
