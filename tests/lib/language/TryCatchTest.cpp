@@ -378,12 +378,15 @@ TEST_F(TryCatchTest, BreakAndContinueAroundAndInsideCatchClauses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        for (const Outcome& o : onBothThreads(inFunction({c.tree})))
+        // Leaving a clause ends the handling of its exception: none is current after the loop.
+        s_seen = boom;
+        for (const Outcome& o : onBothThreads(inFunction({c.tree, seenCurrent()})))
         {
             EXPECT_EQ(o.error, "");
-            EXPECT_EQ(o.counted, 1000);
+            EXPECT_EQ(o.counted, 1001);
             EXPECT_EQ(o.jumpPoints, 0u);
         }
+        EXPECT_EQ(s_seen, nullptr);
     }
 }
 

@@ -44,19 +44,23 @@ void appendFrames(LanguageException* object, Thread& thread)
     object->backtrace.insert(object->backtrace.end(), frames.begin(), frames.end());
 }
 
-// Runs a clause body under a return point. A return inside leaves as
-// QzReturnFromCatchException, which the try turns back into a return; a
-// completed clause ends the handling of the current exception.
+// Runs a clause body under a point for returns, breaks and continues. A
+// return inside leaves as QzReturnFromCatchException, which the try turns
+// back into a return; a break or continue goes on to its loop. A clause left
+// either way, or completed, ends the handling of the current exception, so a
+// later error is never reported as this one.
 bool runClause(const Node& body, Thread& thread)
 {
     const Thread::StackRecord record(thread);
-    thread.jumpPointBegin(Thread::JumpReturn);
-    if (qzSetJump(thread.jumpPoint()))
+    thread.jumpPointBegin(Thread::JumpReturn | Thread::JumpBreak | Thread::JumpContinue);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
     {
         thread.jumpPointRestore();
-        const Value returned = thread.returnValue;
+        const Value value = thread.returnValue;
         record.restore();
-        throw QzReturnFromCatchException(returned);
+        thread.exception = nullptr;
+        if (reason != Thread::JumpReturn) thread.jump(unsigned(reason), 0, value);
+        throw QzReturnFromCatchException(value);
     }
     try
     {
