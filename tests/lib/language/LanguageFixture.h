@@ -83,6 +83,18 @@ class IntType : public NativeType<int32_t>
     explicit IntType(Context* context) : NativeType(context, "int", IntRep::_rep) {}
 };
 
+class FloatType : public NativeType<float>
+{
+  public:
+    explicit FloatType(Context* context) : NativeType(context, "float", FloatRep::_rep) {}
+};
+
+class DoubleType : public NativeType<double>
+{
+  public:
+    explicit DoubleType(Context* context) : NativeType(context, "double", DoubleRep::_rep) {}
+};
+
 class VoidType : public PrimitiveType
 {
   public:
@@ -111,6 +123,8 @@ class TestContext : public Context
     Object* exceptionObject(Exception& e) override;
 
     IntType* intType;
+    FloatType* floatType;
+    DoubleType* doubleType;
     BoolType* boolType;
     VoidType* voidType;
     ObjectType* objectType;
@@ -166,6 +180,8 @@ class TreeBuilder
     // Runs a call of a function defined in the language in place of the current activation.
     Node* tailCall(Node* call);
     Node* constant(int value);
+    Node* constant(float value);
+    Node* constant(double value);
     Node* boolean(bool value);
     // A constant node of an object type.
     Node* object(const Type* type, void* object);

@@ -2,7 +2,11 @@
 
 #include "core/Function.h"
 #include "core/FunctionType.h"
+#include "core/ListType.h"
+#include "core/StructType.h"
 #include "core/Symbol.h"
+#include "core/TupleType.h"
+#include "core/UnresolvedType.h"
 #include "exec/BorrowedThread.h"
 #include "exec/StructuralFunctions.h"
 #include "exec/Exception.h"
@@ -53,6 +57,24 @@ Context::Context(const char* first, const char* second)
     m_globalModule->addSymbol(m_emptyFunctionType);
     m_assignAsReference = new AssignAsReference(this);
     m_globalModule->addSymbol(m_assignAsReference);
+    const bool archiving = m_archiving;
+    m_archiving = false;
+    m_unresolvedType = new UnresolvedType(this);
+    auto* dereference = new UnresolvedDereference(this);
+    m_placeholders = {new UnresolvedCall(this),
+                      new UnresolvedCast(this),
+                      new UnresolvedConstructor(this),
+                      new UnresolvedReference(this),
+                      dereference,
+                      new UnresolvedStackReference(this),
+                      new UnresolvedStackDereference(this),
+                      new UnresolvedMemberReference(this),
+                      new UnresolvedMemberCall(this),
+                      new UnresolvedDeclaration(this),
+                      new UnresolvedAssignment(this)};
+    for (UnresolvedSymbol* placeholder : m_placeholders)
+        if (placeholder != dereference) m_globalModule->addSymbol(placeholder);
+    m_archiving = archiving;
 }
 
 Context::~Context() { delete m_globalModule; }
@@ -146,6 +168,80 @@ FunctionType* Context::functionType(const Signature* signature)
     auto* type = new FunctionType(this, text.c_str(), signature);
     m_globalModule->addSymbol(type);
     return type;
+}
+
+template <typename Make>
+auto Context::outsideArchive(Make make)
+{
+    const bool archiving = m_archiving;
+    m_archiving = false;
+    try
+    {
+        auto made = make();
+        m_archiving = archiving;
+        return made;
+    }
+    catch (...)
+    {
+        m_archiving = archiving;
+        throw;
+    }
+}
+
+namespace {
+
+// The first symbol of the kind in the scope's chain of that name.
+template <typename Kind>
+Kind* firstOfKind(const Symbol* scope, Name name)
+{
+    if (name.isNull()) return nullptr;
+    for (Symbol* s = scope->findSymbol(name); s; s = s->nextOverload())
+        if (auto* kind = dynamic_cast<Kind*>(s)) return kind;
+    return nullptr;
+}
+
+} // namespace
+
+TupleType* Context::tupleType(const std::vector<const Type*>& elements)
+{
+    return outsideArchive([&] {
+        std::string text = "(";
+        for (size_t i = 0; i < elements.size(); ++i)
+            text += (i ? "," : "") + elements[i]->fullyQualifiedName().str();
+        text += ")";
+        if (TupleType* known = firstOfKind<TupleType>(m_globalModule, internName(text))) return known;
+        auto* type = new TupleType(this, text.c_str(), elements);
+        m_globalModule->addSymbol(type);
+        return type;
+    });
+}
+
+ListType* Context::listType(const Type* element)
+{
+    return outsideArchive([&] {
+        const std::string text = "[" + element->fullyQualifiedName().str() + "]";
+        if (ListType* known = firstOfKind<ListType>(m_globalModule, lookupName(text))) return known;
+        if (!ListType::headFunction(element->machineRep()))
+        {
+            error("a list of \"%s\" cannot hold its elements: they have no value\n", text.c_str());
+            throw UnimplementedFeatureException(nullptr);
+        }
+        auto* type = new ListType(this, text.c_str(), element);
+        m_globalModule->addSymbol(type);
+        return type;
+    });
+}
+
+StructType* Context::structType(Symbol* scope, const char* name,
+                                const std::vector<std::pair<std::string, const Type*>>& fields)
+{
+    return outsideArchive([&] {
+        Symbol* into = scope ? scope : m_globalModule;
+        if (StructType* known = firstOfKind<StructType>(into, internName(name))) return known;
+        auto* type = new StructType(this, name, fields);
+        into->addSymbol(type);
+        return type;
+    });
 }
 
 Name Context::uniqueName(const Symbol*, const char* prefix)

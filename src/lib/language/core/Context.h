@@ -6,6 +6,7 @@
 #include "core/Name.h"
 #include "core/NamePool.h"
 #include "core/Signature.h"
+#include "core/UnresolvedSymbol.h"
 #include "exec/Collector.h"
 #include "exec/Thread.h"
 #include "exec/Value.h"
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Qz {
@@ -25,6 +27,9 @@ class Class;
 class Exception;
 class Function;
 class FunctionType;
+class ListType;
+class StructType;
+class TupleType;
 class Node;
 class Object;
 class Process;
@@ -160,6 +165,17 @@ class Context
     FunctionType* functionType(const Signature* signature);
     // "(;)": the type of a function whose overload is not chosen yet.
     FunctionType* emptyFunctionType() const { return m_emptyFunctionType; }
+    // The tuple type "(int,float)" of the element types, made and added to
+    // the global module on first use.
+    TupleType* tupleType(const std::vector<const Type*>& elements);
+    // The list type "[int]" of the element type, made and added to the global
+    // module on first use; UnimplementedFeatureException for an element type
+    // without values (void).
+    ListType* listType(const Type* element);
+    // The struct type of that name in the scope (the global module when
+    // null): the one already there, whatever its fields, or a new one.
+    StructType* structType(Symbol* scope, const char* name,
+                           const std::vector<std::pair<std::string, const Type*>>& fields);
 
     bool archiving() const { return m_archiving; }
     void setArchiving(bool on) { m_archiving = on; }
@@ -186,8 +202,17 @@ class Context
     const SourceRecord* sourceRecordOfSymbol(const Symbol* symbol) const;
     const SourceRecord* sourceRecordOfNode(const Node* node) const;
 
-    // Types the language context creates and the engine reads.
+    // The placeholder symbol of that kind, made with the context.
+    template <typename Kind>
+    const Kind* placeholder() const
+    {
+        for (const UnresolvedSymbol* symbol : m_placeholders)
+            if (const auto* kind = dynamic_cast<const Kind*>(symbol)) return kind;
+        return nullptr;
+    }
+    // "type*": the type of placeholder nodes, made with the context.
     const Type* unresolvedType() const { return m_unresolvedType; }
+    // Types the language context creates and the engine reads.
     const Type* nilType() const { return m_nilType; }
     const Type* boolType() const { return m_boolType; }
     // The class "exception", whose objects try and catch handle.
@@ -198,13 +223,16 @@ class Context
     const AssignAsReference* assignAsReference() const { return m_assignAsReference; }
 
   protected:
-    void setUnresolvedType(const Type* type) { m_unresolvedType = type; }
     void setNilType(const Type* type) { m_nilType = type; }
     void setBoolType(const Type* type) { m_boolType = type; }
     void setExceptionClass(const Class* type) { m_exceptionClass = type; }
     void setDynamicCastFunction(const Function* function) { m_dynamicCast = function; }
 
   private:
+    // Runs the factory with the archive flag cleared, restoring it after.
+    template <typename Make>
+    auto outsideArchive(Make make);
+
     template <typename Key>
     using RecordMap = std::map<Key, SourceRecord, std::less<Key>, GCAllocator<std::pair<const Key, SourceRecord>>>;
 
@@ -227,6 +255,7 @@ class Context
     std::mutex m_mutex;
     uint64_t m_uniqueNameCounter;
     const Type* m_unresolvedType;
+    std::vector<UnresolvedSymbol*, GCAllocator<UnresolvedSymbol*>> m_placeholders;
     const Type* m_nilType;
     const Type* m_boolType;
     const Class* m_exceptionClass;

@@ -4,6 +4,7 @@
 #include "core/Signature.h"
 #include "core/Type.h"
 #include "core/TypePattern.h"
+#include "core/UnresolvedSymbol.h"
 #include "core/Variable.h"
 #include "exec/MachineRep.h"
 
@@ -22,8 +23,9 @@ constexpr int impure = 0;
 
 // How pure a body is: calls of fully pure functions on pure arguments are
 // pure; a call of a function that is pure when the functions it is given are
-// makes the body so; reading a global, calling anything else or an empty
-// body makes it impure. A call of the analysed function itself counts as pure.
+// makes the body so; reading a global, calling anything else, a placeholder
+// of a use not resolved yet (it may become any call) or an empty body makes
+// it impure. A call of the analysed function itself counts as pure.
 int purity(const Function* analysed, const Node* node)
 {
     if (!node) return impure;
@@ -45,7 +47,7 @@ int purity(const Function* analysed, const Node* node)
             }
         return conditionalArgument || conditional ? conditionallyPure : fullyPure;
     }
-    if (dynamic_cast<const GlobalVariable*>(symbol)) return impure;
+    if (dynamic_cast<const GlobalVariable*>(symbol) || dynamic_cast<const UnresolvedSymbol*>(symbol)) return impure;
     return fullyPure;
 }
 

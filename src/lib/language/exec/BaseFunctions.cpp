@@ -1,9 +1,11 @@
 #include "exec/BaseFunctions.h"
 
+#include "core/ASTNode.h"
 #include "core/Class.h"
 #include "core/ClassInstance.h"
 #include "core/Context.h"
 #include "core/Type.h"
+#include "core/UnresolvedSymbol.h"
 #include "exec/Exception.h"
 #include "exec/QzProcess.h"
 #include "exec/ValueAccess.h"
@@ -53,6 +55,23 @@ void* classAllocate(const Node& node, Thread& thread)
     const auto* instanceClass = dynamic_cast<const Class*>(node.symbol ? node.symbol->scope() : nullptr);
     if (!instanceClass) throw UnresolvableSymbolException(nullptr);
     return ClassInstance::allocate(instanceClass);
+}
+
+void unresolved(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    // Only placeholder nodes run this function.
+    const auto& placeholder = static_cast<const ASTNode&>(node);
+    std::string name;
+    if (const auto* named = dynamic_cast<const ASTName*>(&placeholder))
+        name = named->name().isNull() ? std::string() : named->name().str();
+    else if (const auto* about = dynamic_cast<const ASTSymbol*>(&placeholder))
+        name = about->held() ? about->held()->fullyQualifiedName().str() : std::string();
+    const Name file = placeholder.sourceFileName;
+    const std::string suffix = " \"" + name + "\" at " + (file.isNull() ? std::string() : file.str()) + ", line " +
+                               std::to_string(placeholder.linenum) + ", char " + std::to_string(placeholder.charnum);
+    if (dynamic_cast<const UnresolvedCall*>(node.symbol)) throw UnresolvedFunctionException(thread, suffix, nullptr);
+    throw UnresolvedReferenceException(thread, suffix, nullptr);
 }
 
 void abstract(const Node& node, Thread& thread)

@@ -22,6 +22,10 @@ void* objIdent(const Node& node, Thread& thread);
 void print(const Node& node, Thread& thread);
 // A new instance of the class whose method the node calls.
 void* classAllocate(const Node& node, Thread& thread);
+// A placeholder node that nothing patched: "attempted call to unresolved
+// function" for a call, "attempted to reference unresolved symbol" otherwise,
+// followed by the name in double quotes and the source position.
+[[noreturn]] void unresolved(const Node& node, Thread& thread);
 // The call of a method without implementation: AbstractCallException naming it.
 [[noreturn]] void abstract(const Node& node, Thread& thread);
 

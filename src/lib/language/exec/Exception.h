@@ -99,8 +99,22 @@ QZ_PLAIN_EXCEPTION(UnarchivableObjectException, "object not archivable")
 QZ_EXCEPTION(UnimplementedFeatureException, "feature not implemented")
 QZ_THREAD_EXCEPTION(UnimplementedMethodException, "unimplemented method")
 QZ_PLAIN_EXCEPTION(UnresolvableSymbolException, "unable to resolve symbol")
-QZ_EXCEPTION(UnresolvedFunctionException, "attempted call to unresolved function")
-QZ_EXCEPTION(UnresolvedReferenceException, "attempted to reference unresolved symbol")
+
+// Raised in both forms, and with a text after the message (what and where).
+#define QZ_SUFFIXED_EXCEPTION(NAME, MESSAGE)                                                                          \
+    class NAME : public Exception                                                                                      \
+    {                                                                                                                  \
+      public:                                                                                                          \
+        explicit NAME(Object* object) : Exception(MESSAGE, object) {}                                                  \
+        NAME(Thread& thread, Object* object) : Exception(thread, MESSAGE, object) {}                                  \
+        NAME(Thread& thread, const std::string& suffix, Object* object)                                                \
+            : Exception(thread, (std::string(MESSAGE) + suffix).c_str(), object)                                                    \
+        {                                                                                                              \
+        }                                                                                                              \
+    };
+
+QZ_SUFFIXED_EXCEPTION(UnresolvedFunctionException, "attempted call to unresolved function")
+QZ_SUFFIXED_EXCEPTION(UnresolvedReferenceException, "attempted to reference unresolved symbol")
 QZ_PLAIN_EXCEPTION(UnresolvedSignatureException, "unresolved signature")
 
 // A language object thrown on; an assertion's gives its own text.
@@ -126,6 +140,7 @@ class AbstractCallException : public Exception
 #undef QZ_PLAIN_EXCEPTION
 #undef QZ_THREAD_EXCEPTION
 #undef QZ_EXCEPTION
+#undef QZ_SUFFIXED_EXCEPTION
 
 } // namespace Qz
 

@@ -1,0 +1,50 @@
+#include "core/ASTNode.h"
+
+#include "core/Context.h"
+#include "core/Symbol.h"
+#include "core/Variable.h"
+#include "exec/BaseFunctions.h"
+
+namespace Qz {
+
+ASTNode::ASTNode(const Symbol* placeholder, const std::vector<Node*>& args, const Position& position,
+                 const ScopeChain& scopes)
+    : AnnotatedNode(int(args.size()), nodeFunc<void>(BaseFunctions::unresolved), placeholder, position.line,
+                    position.column, position.file),
+      m_scopes(scopes)
+{
+    if (!args.empty()) setArgs(args.data(), args.size());
+}
+
+Node* ASTNode::preResolve(NodePatch&) { return this; }
+
+Node* ASTNode::childVisit(NodePatch&, Node* child, size_t) { return child; }
+
+ASTAssign::ASTAssign(const Symbol* placeholder, Node* left, Node* right, const Position& position,
+                     const ScopeChain& scopes)
+    : ASTCall(placeholder, placeholder->context()->internName("="), {left, right}, position, scopes)
+{
+}
+
+namespace {
+
+// Variable attributes of a placeholder's local: typed by its first assignment.
+constexpr unsigned placeholderLocal = 11;
+
+} // namespace
+
+ASTStackDeclaration::ASTStackDeclaration(const Symbol* placeholder, Name name, int32_t slot,
+                                         const Position& position, const ScopeChain& scopes)
+    : ASTName(placeholder, name, {}, position, scopes),
+      m_variable(new StackVariable(placeholder->context(), name.c_str(), placeholder->context()->unresolvedType(),
+                                   slot, placeholderLocal))
+{
+}
+
+ASTStackReference::ASTStackReference(const Symbol* placeholder, StackVariable* variable, bool valueWanted,
+                                     const Position& position, const ScopeChain& scopes)
+    : ASTSymbol(placeholder, variable, {}, position, scopes), m_variable(variable), m_valueWanted(valueWanted)
+{
+}
+
+} // namespace Qz
