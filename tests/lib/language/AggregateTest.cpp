@@ -1,5 +1,7 @@
 #include "AggregateTest.h"
 
+#include "core/TypePattern.h"
+
 #include <sstream>
 
 namespace QzTest {
@@ -20,10 +22,25 @@ int shown(const Node& node, Thread& thread)
 
 } // namespace
 
-AggregateTest::AggregateTest()
+AggregateTest::AggregateTest() : floatType(new FloatType(context)), doubleType(new DoubleType(context))
 {
+    context->globalModule()->addSymbols(floatType, doubleType, new OneRepeatedArg(context, "?+"), nullptr);
     const auto* anything = dynamic_cast<const Type*>(context->globalModule()->findSymbol(context->internName("?")));
     show = builder.native("show", nodeFunc<int>(shown), context->intType, {anything});
+}
+
+Node* AggregateTest::constant(float value)
+{
+    auto* node = new DataNode(0, FloatRep::_rep->constant, floatType);
+    node->data._float = value;
+    return node;
+}
+
+Node* AggregateTest::constant(double value)
+{
+    auto* node = new DataNode(0, DoubleRep::_rep->constant, doubleType);
+    node->data._double = value;
+    return node;
 }
 
 std::string AggregateTest::printed(Node* tree)

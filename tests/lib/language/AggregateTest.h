@@ -28,6 +28,12 @@ class AggregateTest : public ThreadRunTest
     // The functions of that name in the scope's chain.
     std::vector<Function*> overloads(const Symbol* scope, const char* name);
 
+    Node* constant(float value);
+    Node* constant(double value);
+
+    // Element types beside the context's, and the repeating pattern of the list constructor.
+    FloatType* floatType;
+    DoubleType* doubleType;
     // show(x): prints x as its type does; 1.
     Function* show;
 };

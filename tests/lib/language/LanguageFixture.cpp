@@ -128,8 +128,6 @@ const char* afterMachine(const char* name)
 TestContext::TestContext() : Context(afterMachine("test"), "test")
 {
     intType = new IntType(this);
-    floatType = new FloatType(this);
-    doubleType = new DoubleType(this);
     boolType = new BoolType(this);
     voidType = new VoidType(this);
     objectType = new ObjectType(this, "object");
@@ -137,7 +135,7 @@ TestContext::TestContext() : Context(afterMachine("test"), "test")
     exceptionType = new ExceptionType(this, exceptionBase);
     nilType = new ObjectType(this, "nil");
     typeSymbolType = new ObjectType(this, "type_symbol");
-    globalModule()->addSymbols(intType, floatType, doubleType, boolType, voidType, objectType, exceptionBase, exceptionType, nilType, nullptr);
+    globalModule()->addSymbols(intType, boolType, voidType, objectType, exceptionBase, exceptionType, nilType, nullptr);
     auto* runtime = new Namespace(this, "runtime");
     globalModule()->addSymbol(runtime);
     runtime->addSymbol(typeSymbolType);
@@ -145,7 +143,7 @@ TestContext::TestContext() : Context(afterMachine("test"), "test")
     setBoolType(boolType);
     setExceptionClass(exceptionType);
 
-    globalModule()->addSymbols(new MatchAnyThing(this, "?"), new VarArg(this, "?varargs"), new OneRepeatedArg(this, "?+"),
+    globalModule()->addSymbols(new MatchAnyThing(this, "?"), new VarArg(this, "?varargs"),
                                new MatchAnyReference(this, "?reference"),
                                new MatchAnyClassOrInterface(this, "?class_or_interface"),
                                new MatchNonPrimitiveOrNil(this, "?non_primitive_or_nil"),
@@ -234,20 +232,6 @@ Node* TreeBuilder::constant(int value)
 {
     auto* node = new DataNode(0, IntRep::_rep->constant, m_context->intType);
     node->data._int = value;
-    return node;
-}
-
-Node* TreeBuilder::constant(float value)
-{
-    auto* node = new DataNode(0, FloatRep::_rep->constant, m_context->floatType);
-    node->data._float = value;
-    return node;
-}
-
-Node* TreeBuilder::constant(double value)
-{
-    auto* node = new DataNode(0, DoubleRep::_rep->constant, m_context->doubleType);
-    node->data._double = value;
     return node;
 }
 

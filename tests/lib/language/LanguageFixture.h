@@ -123,8 +123,6 @@ class TestContext : public Context
     Object* exceptionObject(Exception& e) override;
 
     IntType* intType;
-    FloatType* floatType;
-    DoubleType* doubleType;
     BoolType* boolType;
     VoidType* voidType;
     ObjectType* objectType;
@@ -180,8 +178,6 @@ class TreeBuilder
     // Runs a call of a function defined in the language in place of the current activation.
     Node* tailCall(Node* call);
     Node* constant(int value);
-    Node* constant(float value);
-    Node* constant(double value);
     Node* boolean(bool value);
     // A constant node of an object type.
     Node* object(const Type* type, void* object);

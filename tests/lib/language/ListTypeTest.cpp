@@ -83,7 +83,7 @@ TEST_F(ListTypeTest, OneTypePerElementTypeNamedAfterIt)
     // Lists of related element types match as their elements do.
     Bindings bindings;
     EXPECT_EQ(ints->match(context->listType(context->intType), bindings), 1);
-    EXPECT_EQ(ints->match(context->listType(context->floatType), bindings), 0);
+    EXPECT_EQ(ints->match(context->listType(floatType), bindings), 0);
 }
 
 TEST_F(ListTypeTest, DeclaresConsHeadTailEqualityAndAnOpenEndedConstructor)
@@ -160,8 +160,8 @@ TEST_F(ListTypeTest, TreesBuildWalkAndPrintLists)
 
 TEST_F(ListTypeTest, HeadReadsEachKindOfElement)
 {
-    ListType* floats = context->listType(context->floatType);
-    ListType* doubles = context->listType(context->doubleType);
+    ListType* floats = context->listType(floatType);
+    ListType* doubles = context->listType(doubleType);
     auto firstOf = [&](ListType* type, Node* element) {
         return builder.call(over("head", type),
                             {builder.call(over("cons", type), {element, builder.object(type, nullptr)})});
@@ -170,9 +170,9 @@ TEST_F(ListTypeTest, HeadReadsEachKindOfElement)
     EXPECT_EQ(ListType::headFunction(VoidRep::_rep), nullptr);
     for (Thread* thread : {process->newApplicationThread(), process->newProcessThread()})
     {
-        thread->run(firstOf(floats, builder.constant(2.5f)), true);
+        thread->run(firstOf(floats, constant(2.5f)), true);
         EXPECT_EQ(thread->returnValue._float, 2.5f);
-        thread->run(firstOf(doubles, builder.constant(0.125)), true);
+        thread->run(firstOf(doubles, constant(0.125)), true);
         EXPECT_EQ(thread->returnValue._double, 0.125);
     }
 }

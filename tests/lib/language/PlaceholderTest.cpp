@@ -6,6 +6,7 @@
 #include "core/ASTNode.h"
 #include "core/UnresolvedSymbol.h"
 #include "core/UnresolvedType.h"
+#include "exec/NodePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,39 @@ TEST_F(PlaceholderTest, AnUnpatchedPlaceholderNamesItsUseAndPosition)
         EXPECT_EQ(error(running(c.placeholder)), c.error);
         // The error leaves the thread's state as it was.
         EXPECT_EQ(value(builder.call(kept, {running(c.placeholder)})), 2 + 1);
+    }
+}
+
+TEST_F(PlaceholderTest, ThePrefixFormNamesTheKindAndWhatItIsAbout)
+{
+    auto* local = new StackVariable(context, "x", context->intType, 0, 0);
+    context->globalModule()->addSymbol(local);
+    const auto* call = context->placeholder<UnresolvedCall>();
+    const struct
+    {
+        const char* what;
+        Node* tree;
+        const char* text;
+    } cases[] = {
+        {"a call", new ASTCall(call, name("f"), {builder.constant(1), builder.constant(2)}, at(3, 7), scopes),
+         "(call*[f] 1 2)"},
+        {"a reference", new ASTReference(context->placeholder<UnresolvedReference>(), name("y"), {}, at(1, 1), scopes),
+         "(ref*[y])"},
+        {"a stack reference",
+         new ASTStackReference(context->placeholder<UnresolvedStackReference>(), local, false, at(1, 1), scopes),
+         "(stack_ref*[x])"},
+        {"a tuple expression", new ASTTupleConstructor(call, {builder.constant(1)}, at(1, 1), scopes), "(call* 1)"},
+        {"inside a call", builder.call(builder.add, {builder.constant(1),
+                                                     new ASTCall(call, name("g"), {}, at(1, 1), scopes)}),
+         "(+ 1 (call*[g]))"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        NodePrinter printer(c.tree, out, NodePrinter::Prefix);
+        printer.traverse();
+        EXPECT_EQ(out.str(), c.text);
     }
 }
 

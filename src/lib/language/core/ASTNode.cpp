@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "core/Symbol.h"
+#include "core/UnresolvedSymbol.h"
 #include "core/Variable.h"
 #include "exec/BaseFunctions.h"
 
@@ -14,6 +15,23 @@ ASTNode::ASTNode(const Symbol* placeholder, const std::vector<Node*>& args, cons
       m_scopes(scopes)
 {
     if (!args.empty()) setArgs(args.data(), args.size());
+}
+
+const ASTNode* ASTNode::of(const Node* node)
+{
+    const Symbol* symbol = node ? node->symbol : nullptr;
+    if (!dynamic_cast<const UnresolvedSymbol*>(symbol) || dynamic_cast<const UnresolvedConstructor*>(symbol))
+        return nullptr;
+    return static_cast<const ASTNode*>(node);
+}
+
+std::string ASTNode::heldName(const ASTNode* placeholder)
+{
+    if (const auto* named = dynamic_cast<const ASTName*>(placeholder))
+        return named->name().isNull() ? std::string() : named->name().str();
+    if (const auto* about = dynamic_cast<const ASTSymbol*>(placeholder))
+        return about->held() ? about->held()->fullyQualifiedName().str() : std::string();
+    return std::string();
 }
 
 Node* ASTNode::preResolve(NodePatch&) { return this; }

@@ -6,6 +6,7 @@
 #include "exec/Node.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Qz {
@@ -42,6 +43,13 @@ class ASTNode : public AnnotatedNode
     virtual Node* childVisit(NodePatch& patch, Node* child, size_t index);
 
     const ScopeChain& scopes() const { return m_scopes; }
+
+    // The node as a placeholder node, or null: every node whose symbol is a
+    // placeholder is one, except a constructor placeholder's data node.
+    static const ASTNode* of(const Node* node);
+    // What the placeholder is about: the name it resolves, or the fully
+    // qualified name of the symbol it holds; empty for neither.
+    static std::string heldName(const ASTNode* placeholder);
 
   private:
     ScopeChain m_scopes;

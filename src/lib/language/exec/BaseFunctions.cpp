@@ -60,16 +60,16 @@ void* classAllocate(const Node& node, Thread& thread)
 void unresolved(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
-    // Only placeholder nodes run this function.
-    const auto& placeholder = static_cast<const ASTNode&>(node);
     std::string name;
-    if (const auto* named = dynamic_cast<const ASTName*>(&placeholder))
-        name = named->name().isNull() ? std::string() : named->name().str();
-    else if (const auto* about = dynamic_cast<const ASTSymbol*>(&placeholder))
-        name = about->held() ? about->held()->fullyQualifiedName().str() : std::string();
-    const Name file = placeholder.sourceFileName;
-    const std::string suffix = " \"" + name + "\" at " + (file.isNull() ? std::string() : file.str()) + ", line " +
-                               std::to_string(placeholder.linenum) + ", char " + std::to_string(placeholder.charnum);
+    std::string position = ", line 0, char 0";
+    if (const ASTNode* placeholder = ASTNode::of(&node))
+    {
+        name = ASTNode::heldName(placeholder);
+        const Name file = placeholder->sourceFileName;
+        position = (file.isNull() ? std::string() : file.str()) + ", line " + std::to_string(placeholder->linenum) +
+                   ", char " + std::to_string(placeholder->charnum);
+    }
+    const std::string suffix = " \"" + name + "\" at " + position;
     if (dynamic_cast<const UnresolvedCall*>(node.symbol)) throw UnresolvedFunctionException(thread, suffix, nullptr);
     throw UnresolvedReferenceException(thread, suffix, nullptr);
 }

@@ -1,6 +1,8 @@
 #include "exec/NodePrinter.h"
 
+#include "core/ASTNode.h"
 #include "core/Function.h"
+#include "core/UnresolvedSymbol.h"
 #include "exec/MachineRep.h"
 #include "exec/Node.h"
 
@@ -11,11 +13,12 @@ namespace Qz {
 namespace {
 
 // A call, or a function named without arguments, is bracketed; so is a node
-// without symbol that has arguments. Opening and closing ask the same, so
-// the brackets always pair.
+// without symbol that has arguments, and every placeholder. Opening and
+// closing ask the same, so the brackets always pair.
 bool bracketed(const Node* node)
 {
-    return node->numArgs() > 0 || dynamic_cast<const Function*>(node->symbol);
+    return node->numArgs() > 0 || dynamic_cast<const Function*>(node->symbol) ||
+           dynamic_cast<const UnresolvedSymbol*>(node->symbol);
 }
 
 } // namespace
@@ -24,6 +27,15 @@ void NodePrinter::preOrderVisit(Node* node, size_t)
 {
     if (style != Prefix) return;
     const Symbol* symbol = node->symbol;
+    // A placeholder: its kind, and what it is about in brackets.
+    if (dynamic_cast<const UnresolvedSymbol*>(symbol))
+    {
+        stream << "(" << symbol->name();
+        if (const ASTNode* placeholder = ASTNode::of(node))
+            if (dynamic_cast<const ASTName*>(placeholder) || dynamic_cast<const ASTSymbol*>(placeholder))
+                stream << "[" << ASTNode::heldName(placeholder) << "]";
+        return;
+    }
     if (bracketed(node))
     {
         stream << "(";
