@@ -144,7 +144,7 @@ TestContext::TestContext() : Context(afterMachine("test"), "test")
     setExceptionClass(exceptionType);
 
     globalModule()->addSymbols(new MatchAnyThing(this, "?"), new VarArg(this, "?varargs"),
-                               new MatchAnyReference(this, "?reference"),
+                               new MatchAnyReference(this, "?reference"), new MatchList(this, "?list"),
                                new MatchAnyClassOrInterface(this, "?class_or_interface"),
                                new MatchNonPrimitiveOrNil(this, "?non_primitive_or_nil"),
                                new MatchAnyNonPrimitiveReference(this, "?non_primitive_reference"), nullptr);

@@ -6,6 +6,7 @@
 #include "core/ClassInstance.h"
 #include "core/List.h"
 #include "core/ListType.h"
+#include "core/ReferenceType.h"
 #include "exec/BaseFunctions.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,20 @@ void* appendToList(const Node& node, Thread& thread)
     List cursor(thread.process, static_cast<ClassInstance*>(node.arg(0)->evalAs<void*>(thread)));
     cursor.append(thread, node.arg(1));
     return cursor.head();
+}
+
+std::vector<int> s_visited;
+
+// visit(x): records x; 0.
+int visit(const Node& node, Thread& thread)
+{
+    s_visited.push_back(node.arg(0)->evalAs<int>(thread));
+    return 0;
+}
+
+bool equalInts(const Node& node, Thread& thread)
+{
+    return node.arg(0)->evalAs<int>(thread) == node.arg(1)->evalAs<int>(thread);
 }
 
 // nativeList(x, y): the list [x, y] built from native code.
@@ -196,6 +211,49 @@ TEST_F(ListTypeTest, NativeCodeBuildsAndExtendsLists)
     // A cursor over nil has no type to make cells of.
     EXPECT_EQ(error(builder.call(show, {builder.call(append, {nil(), builder.constant(4)})})), "bad internal list call");
     EXPECT_EQ(printed(builder.call(pair, {builder.constant(7), builder.constant(8)})), "[7, 8]");
+}
+
+TEST_F(ListTypeTest, ForEachVisitsTheElementsInOrder)
+{
+    context->globalModule()->addSymbol(new ReferenceType(context, "int&", context->intType));
+    const Type* i = context->intType;
+    Function* visitor = builder.native("visit", nodeFunc<int>(visit), i, {i});
+    Function* equal = builder.native("==", nodeFunc<bool>(equalInts), context->boolType, {i, i}, Function::AttrOperator);
+    auto flow = [&](const char* name, std::initializer_list<Node*> args) {
+        return builder.call(TreeBuilder::declared(context->boolType, name, int(args.size())), args);
+    };
+    // Visits the element in slot 0 unless it is 2, where the body ends with `atTwo`.
+    auto body = [&](const char* atTwo) {
+        Node* visiting = builder.call(visitor, {builder.local(0)});
+        if (!atTwo) return visiting;
+        return block({flow("__if", {builder.call(equal, {builder.local(0), builder.constant(2)}), flow(atTwo, {})}),
+                      visiting});
+    };
+    auto forEach = [&](Node* collection, Node* loopBody) {
+        return inFunction({flow("__for_each", {builder.localReference(0), collection, loopBody})});
+    };
+    const struct
+    {
+        const char* what;
+        Node* tree;
+        std::vector<int> visited;
+        int last;
+    } cases[] = {
+        {"every element in order", forEach(list({1, 2, 3}), body(nullptr)), {1, 2, 3}, 3},
+        {"continue goes on with the next", forEach(list({1, 2, 3}), body("__continue")), {1, 3}, 3},
+        {"break ends the loop", forEach(list({1, 2, 3}), body("__break")), {1}, 2},
+        {"nil runs nothing", forEach(nil(), body(nullptr)), {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        s_visited.clear();
+        EXPECT_EQ(value(c.tree), c.last);
+        std::vector<int> twice = c.visited;
+        twice.insert(twice.end(), c.visited.begin(), c.visited.end());
+        EXPECT_EQ(s_visited, twice);
+    }
+    EXPECT_EQ(flow("__for_each", {builder.localReference(0), list({1}), body(nullptr)})->type(), context->voidType);
 }
 
 TEST_F(ListTypeTest, ACyclicListPrintsEachCellOnce)

@@ -221,6 +221,9 @@ TEST_F(TryCatchTest, ThrowingOneObjectTwiceAppendsTwoFrameSets)
                               tryCatch(throwing(boom), {catchAll(builder.constant(0))})});
     for (Thread* thread : {process->newApplicationThread(), process->newProcessThread()})
     {
+        // The backtrace scan may also meet what an earlier run left on the
+        // native stack; a first run leaves both counts the same leftovers.
+        thread->run(once, true);
         boom->backtrace.clear();
         thread->run(once, true);
         const size_t frames = boom->backtrace.size();

@@ -115,6 +115,13 @@ void ListType::outputValueRecursive(std::ostream& out, void* valuePointer, Value
     out << "]";
 }
 
+void* ListType::valueOf(ClassInstance* cell) { return cellBytes(cell) + listOf(cell)->m_valueOffset; }
+
+ClassInstance* ListType::nextOf(ClassInstance* cell)
+{
+    return ValueAccess::load<ClassInstance*>(cellBytes(cell) + listOf(cell)->m_nextOffset);
+}
+
 template <typename T>
 T ListType::head(const Node& node, Thread& thread)
 {

@@ -35,6 +35,10 @@ class ListType : public Class
     uint64_t valueOffset() const { return m_valueOffset; }
     uint64_t nextOffset() const { return m_nextOffset; }
 
+    // Where a cell of a list of this kind keeps its value, and the cell after it.
+    static void* valueOf(ClassInstance* cell);
+    static ClassInstance* nextOf(ClassInstance* cell);
+
     // The "head" node function reading values of that representation; null
     // for a representation without values.
     static NodeFunc headFunction(const MachineRep* rep);

@@ -3,6 +3,7 @@
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Interface.h"
+#include "core/ListType.h"
 #include "core/ReferenceType.h"
 #include "exec/Node.h"
 
@@ -65,6 +66,8 @@ void TwoRepeatedArg::argumentAdjust(int& argIndex, int& paramIndex) const
 int MatchNonPrimitiveOrNil::match(const Type* t, Bindings&) const { return t && !t->isPrimitive() ? 1 : 0; }
 
 int MatchAnyReference::match(const Type* t, Bindings&) const { return t && t->isReferenceType() ? 1 : 0; }
+
+int MatchList::match(const Type* t, Bindings&) const { return dynamic_cast<const ListType*>(t) ? 1 : 0; }
 
 int MatchAnyClassOrInterface::match(const Type* t, Bindings&) const
 {

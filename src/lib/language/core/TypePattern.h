@@ -92,6 +92,14 @@ class MatchAnyReference : public TypePattern
     int match(const Type* t, Bindings& bindings) const override;
 };
 
+// "?list": every list type.
+class MatchList : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
 // "?class_or_interface": every class and every interface.
 class MatchAnyClassOrInterface : public TypePattern
 {

@@ -104,6 +104,7 @@ void BoolType::load()
     declare("__if", nodeFunc(ifThenElse), 0, F::DeclReturn, "void", F::DeclArgs, b, any, any);
     declare("__for", nodeFunc(forLoop), 0, F::DeclReturn, "void", F::DeclArgs, any, b, any, any);
     declare("__repeat", nodeFunc(repeatLoop), 0, F::DeclReturn, "void", F::DeclArgs, "int", any);
+    declare("__for_each", nodeFunc(forEachList), 0, F::DeclReturn, "void", F::DeclArgs, "?reference", "?list", any);
     declare("__while", nodeFunc(whileLoop), 0, F::DeclReturn, "void", F::DeclArgs, b, any);
     declare("__do_while", nodeFunc(doWhileLoop), 0, F::DeclReturn, "void", F::DeclArgs, any, b);
     declare("__break", nodeFunc(breakLoop), 0, F::DeclReturn, "void");

@@ -1,10 +1,14 @@
 #include "exec/ControlFlow.h"
 
+#include "core/ListType.h"
+#include "core/ReferenceType.h"
 #include "exec/BoolType.h"
+#include "exec/MachineRep.h"
 #include "exec/NodePrinter.h"
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace Qz::ControlFlow {
@@ -133,6 +137,30 @@ void repeatLoop(const Node& node, Thread& thread)
     {
         body->eval(thread);
         runs = runs + 1;
+    }
+    thread.jumpPointEnd();
+}
+
+void forEachList(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    void* const variable = node.arg(0)->evalAs<void*>(thread);
+    const auto* reference = static_cast<const ReferenceType*>(node.arg(0)->type());
+    const size_t size = reference->dereferencedType()->machineRep()->size;
+    ClassInstance* volatile cell = static_cast<ClassInstance*>(node.arg(1)->evalAs<void*>(thread));
+    if (!cell) return;
+    const Node* const body = node.arg(2);
+    thread.jumpPointBegin(loopReasons);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
+    {
+        if (landedOnBreak(thread, reason)) return;
+        cell = ListType::nextOf(cell);
+    }
+    while (cell)
+    {
+        std::memcpy(variable, ListType::valueOf(cell), size);
+        body->eval(thread);
+        cell = ListType::nextOf(cell);
     }
     thread.jumpPointEnd();
 }

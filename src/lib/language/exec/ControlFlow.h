@@ -30,6 +30,9 @@ void forLoop(const Node& node, Thread& thread);
 void repeatLoop(const Node& node, Thread& thread);
 // condition, body.
 void whileLoop(const Node& node, Thread& thread);
+// loop variable (a reference), list, body: the body once per element, in
+// order, with the element copied into the loop variable; nil runs nothing.
+void forEachList(const Node& node, Thread& thread);
 // body, condition.
 void doWhileLoop(const Node& node, Thread& thread);
 [[noreturn]] void breakLoop(const Node& node, Thread& thread);
