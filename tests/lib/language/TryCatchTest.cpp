@@ -219,20 +219,23 @@ TEST_F(TryCatchTest, ThrowingOneObjectTwiceAppendsTwoFrameSets)
     Node* once = inFunction({tryCatch(throwing(boom), {catchAll(builder.constant(0))})});
     Node* twice = inFunction({tryCatch(throwing(boom), {catchAll(builder.constant(0))}),
                               tryCatch(throwing(boom), {catchAll(builder.constant(0))})});
+    // Each throw appends one set of frames, led by its own "__throw". The
+    // sets are counted by that frame: the scan of the native stack may also
+    // meet words an earlier call left in a live frame's gaps.
+    const auto sets = [&] {
+        const std::vector<std::string> names = frameNames(boom);
+        return std::count(names.begin(), names.end(), "__throw");
+    };
     for (Thread* thread : {process->newApplicationThread(), process->newProcessThread()})
     {
-        // The backtrace scan may also meet what an earlier run left on the
-        // native stack; a first run leaves both counts the same leftovers.
-        thread->run(once, true);
         boom->backtrace.clear();
         thread->run(once, true);
-        const size_t frames = boom->backtrace.size();
-        EXPECT_GT(frames, 0u);
+        EXPECT_EQ(sets(), 1);
         EXPECT_TRUE(contains(frameNames(boom), "f"));
         boom->backtrace.clear();
         thread->run(twice, true);
         EXPECT_FALSE(thread->uncaughtException);
-        EXPECT_EQ(boom->backtrace.size(), 2 * frames);
+        EXPECT_EQ(sets(), 2);
     }
 }
 
