@@ -10,7 +10,6 @@
 #include "exec/GarbageCollector.h"
 
 #include <gc/gc_inline.h>
-#include <gc/gc_mark.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -67,12 +66,6 @@ class ClassTest : public ::testing::Test
         return result;
     }
 
-    static int kindOf(const void* block)
-    {
-        size_t size = 0;
-        return GC_get_kind_and_size(block, &size);
-    }
-
     TestContext* context = new TestContext;
     Process* process;
 };
@@ -113,7 +106,7 @@ TEST_F(ClassTest, FieldsAreLaidOutAtTheirKindsAlignment)
         EXPECT_EQ((k->typeFlags() & Type::AtomicFlag) != 0, row.pointerFree);
         ClassInstance* object = ClassInstance::allocate(k);
         EXPECT_EQ(object->type, k);
-        EXPECT_EQ(kindOf(object), row.pointerFree ? GC_I_PTRFREE : GC_I_NORMAL);
+        EXPECT_EQ(collectorKindOf(object), row.pointerFree ? GC_I_PTRFREE : GC_I_NORMAL);
         for (size_t f = 0; f < row.fields.size(); ++f)
             EXPECT_EQ(object->field(f), reinterpret_cast<char*>(object) + 8 + row.offsets[f]);
     }

@@ -5,10 +5,18 @@
 #include "exec/GarbageCollector.h"
 #include "exec/GenericMachine.h"
 
+#include <gc/gc_mark.h>
+
 #include <cstring>
 #include <ostream>
 
 namespace QzTest {
+
+int collectorKindOf(const void* block)
+{
+    size_t size = 0;
+    return GC_get_kind_and_size(block, &size);
+}
 
 namespace {
 
@@ -159,8 +167,9 @@ TestContext::TestContext() : Context(afterMachine("test"), "test")
     patternTest = new PatternTest(this);
     boolPatternTest = new BoolPatternTest(this);
     caseTest = new CaseTest(this);
+    variantMatch = new VariantMatch(this);
     globalModule()->addSymbols(noOp, statementList, patternBlock, frame, dynamicCast, returnValue, returnVoid,
-                               conditional, patternTest, boolPatternTest, caseTest, nullptr);
+                               conditional, patternTest, boolPatternTest, caseTest, variantMatch, nullptr);
     setDynamicCastFunction(dynamicCast);
 }
 

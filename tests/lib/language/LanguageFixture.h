@@ -34,6 +34,9 @@
 
 namespace QzTest {
 
+// The collector's kind of an allocated block: GC_I_PTRFREE when it is not scanned.
+int collectorKindOf(const void* block);
+
 using namespace Qz;
 
 // Makes the machine representations once for the test program; every test
@@ -145,6 +148,7 @@ class TestContext : public Context
     PatternTest* patternTest;
     BoolPatternTest* boolPatternTest;
     CaseTest* caseTest;
+    VariantMatch* variantMatch;
 };
 
 // Builds functions and nodes in a context.

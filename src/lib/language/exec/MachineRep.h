@@ -6,6 +6,7 @@
 #include "exec/Calls.h"
 #include "exec/Collector.h"
 #include "exec/Node.h"
+#include "exec/Variants.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,6 +106,13 @@ class MachineRep
         simpleBlock = nodeFunc<T>(&Blocks<T>::simpleBlock);
         frameBlock = nodeFunc<T>(&Blocks<T>::frameBlock);
         patternBlock = nodeFunc<T>(&Blocks<T>::patternBlock);
+    }
+    // The union slots, for payloads of native type T.
+    template <typename T>
+    void fillVariantSlots()
+    {
+        variantConstructor = nodeFunc<void*>(&Variants<T>::variantConstructor);
+        unpackVariant = nodeFunc<T>(&Variants<T>::unpackVariant);
     }
 };
 

@@ -29,6 +29,7 @@ VoidRep::VoidRep() : MachineRep("void", "v")
     MachineRep::constant = nodeFunc<void>(&VoidRep::constant);
     fillCallSlots<void>();
     fillBlockSlots<void>();
+    fillVariantSlots<void>();
 }
 
 VoidRep::~VoidRep() { _rep = nullptr; }

@@ -77,6 +77,7 @@ class NativeRep : public MachineRep
         MachineRep::dereferenceClassMember = nodeFunc<T>(&NativeRep::dereferenceClassMember);
         MachineRep::template fillCallSlots<T>();
         MachineRep::template fillBlockSlots<T>();
+        MachineRep::template fillVariantSlots<T>();
     }
 };
 

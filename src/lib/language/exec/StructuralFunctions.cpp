@@ -5,6 +5,8 @@
 #include "core/Context.h"
 #include "core/Interface.h"
 #include "core/Type.h"
+#include "core/VariantInstance.h"
+#include "core/VariantTagType.h"
 #include "exec/BaseFunctions.h"
 #include "exec/Blocks.h"
 #include "exec/Exception.h"
@@ -136,6 +138,19 @@ bool caseTest(const Node& node, Thread& thread)
     for (Node* const* test = node.argv + 1; *test; ++test)
         if ((*test)->evalAs<bool>(thread)) return true;
     return false;
+}
+
+// The body of the tag of the union value that argument 0 refers to.
+void variantMatch(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    auto* reference = static_cast<VariantInstance**>(node.arg(0)->evalAs<void*>(thread));
+    const VariantInstance* object = reference ? *reference : nullptr;
+    if (!object) throw NilArgumentException(thread, nullptr);
+    const int64_t tag = object->tag()->tagNumber();
+    const Node* body = argumentOf(&node, size_t(tag) + 1);
+    if (tag < 0 || !body) throw MissingMatchException(thread, nullptr);
+    body->eval(thread);
 }
 
 } // namespace
@@ -290,6 +305,12 @@ CaseTest::CaseTest(Context* context)
     : StructuralFunction(context, "__case_test", Qz::nodeFunc<bool>(caseTest), 0, F::DeclReturn, boolTypeName(context),
                          F::DeclArgs, "?reference", "?", F::DeclOptional, "?varargs", F::DeclMaxArgs, manyArguments,
                          F::DeclEnd)
+{
+}
+
+VariantMatch::VariantMatch(Context* context)
+    : StructuralFunction(context, "__case", Qz::nodeFunc<void>(variantMatch), 0, F::DeclReturn, "void", F::DeclArgs,
+                         "?reference", "?", F::DeclOptional, "?varargs", F::DeclMaxArgs, manyArguments, F::DeclEnd)
 {
 }
 

@@ -145,6 +145,15 @@ class CaseTest : public StructuralFunction
     explicit CaseTest(Context* context);
 };
 
+// "__case": argument 0 refers to a union value; the argument after it whose
+// position is the value's tag number runs. Nil raises "nil argument to
+// function", a tag without body "missing matching pattern for variant".
+class VariantMatch : public StructuralFunction
+{
+  public:
+    explicit VariantMatch(Context* context);
+};
+
 } // namespace Qz
 
 #endif
