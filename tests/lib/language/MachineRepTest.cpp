@@ -54,6 +54,7 @@ TEST(MachineRepTest, MachineMakesTheTwelveRepsInOrderAndDestroysThem)
 
     std::set<NodeFunc> constants;
     std::set<NodeFunc> activations;
+    std::set<NodeFunc> unpacks;
     for (size_t i = 0; i < 12; ++i)
     {
         const MachineRep* rep = MachineRep::_allReps[i];
@@ -86,7 +87,12 @@ TEST(MachineRepTest, MachineMakesTheTwelveRepsInOrderAndDestroysThem)
             EXPECT_NE(slot, nullptr);
         activations.insert(rep->functionActivationFunc);
         EXPECT_EQ(rep->tailFuse, nodeFunc<void>(tailFuse));
+        // Union objects are built and unpacked in every kind.
+        EXPECT_NE(rep->variantConstructor, nullptr);
+        EXPECT_NE(rep->unpackVariant, nullptr);
+        unpacks.insert(rep->unpackVariant);
     }
+    EXPECT_EQ(unpacks.size(), 12u);
     EXPECT_EQ(constants.size(), 12u); // each kind its own copy
     EXPECT_EQ(activations.size(), 12u);
 

@@ -179,6 +179,32 @@ TEST_F(VariantTypeTest, TreesBuildPrintAndUnpackUnionObjects)
     }
 }
 
+TEST_F(VariantTypeTest, PayloadsOfEachKindRoundTrip)
+{
+    auto* scaled = new VariantTagType(context, "Scaled", doubleType);
+    auto* flag = new VariantTagType(context, "Flag", context->boolType);
+    shape->addSymbols(scaled, flag, nullptr);
+    const struct
+    {
+        VariantTagType* tag;
+        Node* payload;
+        const char* text;
+        const char* unpacked;
+    } cases[] = {
+        {circle, constant(0.25f), "Shape.Circle {0.25}", "0.25"},
+        {square, builder.constant(-3), "Shape.Square {-3}", "-3"},
+        {scaled, constant(2.5), "Shape.Scaled {2.5}", "2.5"},
+        {flag, builder.boolean(true), "Shape.Flag {true}", "true"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(printed(builder.call(constructorOf(c.tag), {c.payload})), c.text);
+        Node* value = builder.call(constructorOf(c.tag), {c.payload});
+        EXPECT_EQ(printed(builder.call(unpackOf(c.tag), {builder.call(testOf(c.tag), {value})})), c.unpacked);
+    }
+}
+
 TEST_F(VariantTypeTest, AClassPayloadIsCopiedInAndUnpackedInPlace)
 {
     ClassInstance* source = ClassInstance::allocate(point);
