@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 using namespace QzTest;
@@ -279,6 +280,32 @@ TEST_F(VariantTypeTest, PointerFreePayloadsAreAllocatedUnscanned)
     EXPECT_EQ(collectorKindOf(VariantInstance::allocate(at)), GC_I_PTRFREE);
     EXPECT_EQ(collectorKindOf(boxed->newObject()), GC_I_NORMAL);
     EXPECT_EQ(boxed->tagNumber(), 4);
+}
+
+TEST_F(VariantTypeTest, CopyingAUnionObjectCopiesThePayloadOnly)
+{
+    VariantInstance* from = VariantInstance::allocate(square);
+    VariantInstance* to = VariantInstance::allocate(square);
+    const int32_t side = 9;
+    std::memcpy(from->field(), &side, sizeof side);
+    to->type = circle; // the copy must keep the destination's own tag word
+    shape->copyInstance(from, to);
+    EXPECT_EQ(std::memcmp(to->field(), &side, sizeof side), 0);
+    EXPECT_EQ(to->type, circle);
+}
+
+TEST_F(VariantTypeTest, AUnionInsideItsOwnPayloadPrintsOnce)
+{
+    Class* box = builder.declareClass("Box", nullptr);
+    box->addSymbol(new MemberVariable(context, "inner", shape, 0, false, Variable::Attribute(3)));
+    box->freeze();
+    auto* holds = new VariantTagType(context, "Holds", box);
+    shape->addSymbol(holds);
+    VariantInstance* u = VariantInstance::allocate(holds);
+    std::memcpy(static_cast<ClassInstance*>(u->field())->field(0), &u, sizeof u);
+    std::ostringstream out;
+    shape->outputValue(out, static_cast<void*>(&u), false);
+    EXPECT_EQ(out.str(), "Shape.Holds {Box {Shape.Holds...ad infinitum...}}");
 }
 
 } // namespace
