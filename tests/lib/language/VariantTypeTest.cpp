@@ -39,6 +39,9 @@ void* cellOf(const Node& node, Thread& thread)
     return &s_cell;
 }
 
+// held(): the object in that cell.
+void* heldObject(const Node&, Thread&) { return s_cell; }
+
 std::vector<int> s_ran;
 
 // ran(k): records k; 0.
@@ -65,6 +68,7 @@ class VariantTypeTest : public AggregateTest
         const auto* anything = dynamic_cast<const Type*>(context->globalModule()->findSymbol(context->internName("?")));
         kept = builder.native("keep", nodeFunc<int>(keep), context->intType, {anything});
         cell = builder.native("cell", nodeFunc<void*>(cellOf), context->objectType, {anything});
+        held = builder.native("held", nodeFunc<void*>(heldObject), shape);
         record = builder.native("ran", nodeFunc<int>(ran), context->intType, {context->intType});
         s_kept.clear();
         s_ran.clear();
@@ -87,9 +91,16 @@ class VariantTypeTest : public AggregateTest
     // __case over the value, with a ran(k) body for tag k up to `bodies`; 1.
     Node* caseOf(Node* value, int bodies)
     {
-        std::vector<Node*> args{builder.call(cell, {value})};
+        std::vector<Node*> args;
         for (int k = 0; k < bodies; ++k)
             args.push_back(builder.call(record, {builder.constant(k)}));
+        return caseOf(value, args);
+    }
+    // __case over the value with the bodies in tag order; 1.
+    Node* caseOf(Node* value, std::vector<Node*> bodies)
+    {
+        std::vector<Node*> args{builder.call(cell, {value})};
+        args.insert(args.end(), bodies.begin(), bodies.end());
         Node* match = new Node(int(args.size()), context->variantMatch->func(nullptr), context->variantMatch);
         match->setArgs(args.data(), args.size());
         return block({match, builder.constant(1)});
@@ -103,6 +114,7 @@ class VariantTypeTest : public AggregateTest
     VariantTagType* at;
     Function* kept;
     Function* cell;
+    Function* held;
     Function* record;
 };
 
@@ -266,6 +278,19 @@ TEST_F(VariantTypeTest, CaseRunsTheBodyOfTheTag)
     EXPECT_EQ(s_ran, std::vector<int>({0, 0}));
     EXPECT_EQ(error(caseOf(builder.call(constructorOf(empty)), 2)), "missing matching pattern for variant");
     EXPECT_EQ(error(caseOf(builder.object(shape, nullptr), 4)), "nil argument to function");
+}
+
+TEST_F(VariantTypeTest, CaseBodiesUnpackTheValueOfTheirTag)
+{
+    const auto unpacked = [&](VariantTagType* tag) {
+        return builder.call(show, {builder.call(unpackOf(tag), {builder.call(testOf(tag), {builder.call(held)})})});
+    };
+    s_shown.clear();
+    EXPECT_EQ(value(caseOf(newSquare(6), {unpacked(circle), unpacked(square)})), 1);
+    EXPECT_EQ(s_shown, std::vector<std::string>({"6", "6"}));
+    s_shown.clear();
+    EXPECT_EQ(value(caseOf(newCircle(1.5f), {unpacked(circle), unpacked(square)})), 1);
+    EXPECT_EQ(s_shown, std::vector<std::string>({"1.5", "1.5"}));
 }
 
 TEST_F(VariantTypeTest, PointerFreePayloadsAreAllocatedUnscanned)
