@@ -24,6 +24,8 @@ constexpr int listLength = 20000;
 constexpr int rounds = 12;
 
 std::atomic<int> s_collections{0};
+// Held until every worker has its root, so none is idle (and handed out again) too soon.
+std::atomic<bool> s_workersStarted{false};
 
 // Builds lists through the current policy, keeps the newest on the value
 // stack only, forces collections and checks every cell; the number of bad cells.
@@ -32,6 +34,7 @@ int churn(const Node& node, Thread& thread)
     NodeFrame frame(node, thread);
     const int64_t seed = static_cast<const DataNode&>(*node.arg(0)).data._int;
     int bad = 0;
+    while (!s_workersStarted) std::this_thread::yield();
     thread.newStackFrame(1);
     for (int round = 0; round < rounds; ++round)
     {
@@ -78,6 +81,7 @@ TEST(ConcurrentAllocation, FourThreadsKeepEveryValue)
         workers.push_back(process->newProcessThread());
         workers.back()->run(builder.call(churnFunction, {builder.constant(w + 1)}), false);
     }
+    s_workersStarted = true;
     ASSERT_EQ(process->processThreads.size(), 4u);
 
     // Meanwhile the policy stack changes under the allocating threads.
