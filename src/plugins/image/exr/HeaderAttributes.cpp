@@ -151,7 +151,7 @@ void translate(FrameBuffer& fb, const Imf::Attribute& attribute, const std::stri
         fb.newAttribute<std::string>(name, print(float(double(a->value().n) / double(a->value().d))));
     else if (auto* a = dynamic_cast<const IntAttribute*>(&attribute))
     {
-        if (name != "EXR/chunkCount") fb.newAttribute<std::string>(name, print(a->value()));
+        if (name != prefix + "chunkCount") fb.newAttribute<std::string>(name, print(a->value()));
     }
     else if (auto* a = dynamic_cast<const V2iAttribute*>(&attribute))
         fb.newAttribute<std::string>(name, print('(', a->value().x, ' ', a->value().y, ')'));

@@ -268,31 +268,24 @@ void ExrPixelReader::readParts(const std::string& fileName)
 
 bool ExrPixelReader::readEachPart(const Imf::MultiPartInputFile& file)
 {
-    bool failed = false;
+    bool complete = true;
     for (const auto& [part, slices] : m_slices)
-    {
-        try
-        {
-            readPart(file, part, slices);
-        }
-        catch (...)
-        {
-            failed = true;
-        }
-    }
-    return !failed;
+        if (!readPart(file, part, slices)) complete = false;
+    return complete;
 }
 
 // Reads the rows of the part's data window that lie in the read window. A
 // slice whose columns would land outside its plane (a part wider than the read
 // window) is read through a scratch row block and clipped while copied.
-void ExrPixelReader::readPart(const Imf::MultiPartInputFile& file, int part, const std::vector<PlannedSlice>& slices)
+// Returns false when the rows could not all be read; a layout the library
+// refuses is an error, not a short read, and leaves as its exception.
+bool ExrPixelReader::readPart(const Imf::MultiPartInputFile& file, int part, const std::vector<PlannedSlice>& slices)
 {
     const Imath::Box2i partWindow = file.header(part).dataWindow();
     const Imath::Box2i& R = m_windows.read;
     const int y0 = std::max(partWindow.min.y, R.min.y);
     const int y1 = std::min(partWindow.max.y, R.max.y);
-    if (y0 > y1) return;
+    if (y0 > y1) return true;
 
     struct Scratch
     {
@@ -335,14 +328,14 @@ void ExrPixelReader::readPart(const Imf::MultiPartInputFile& file, int part, con
     // The library's part reader takes the file by non-const reference; it only reads it.
     Imf::InputPart input(const_cast<Imf::MultiPartInputFile&>(file), part);
     input.setFrameBuffer(frameBuffer);
-    std::exception_ptr failure;
+    bool complete = true;
     try
     {
         input.readPixels(y0, y1);
     }
     catch (...)
     {
-        failure = std::current_exception();
+        complete = false;
     }
 
     for (const Scratch& scratch : scratches)
@@ -365,7 +358,7 @@ void ExrPixelReader::readPart(const Imf::MultiPartInputFile& file, int part, con
                                  size_t(c - scratch.firstColumn)) * element,
                             element);
     }
-    if (failure) std::rethrow_exception(failure);
+    return complete;
 }
 
 void ExrPixelReader::markIncomplete(const std::string& fileName, bool asDouble)

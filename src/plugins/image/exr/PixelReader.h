@@ -70,8 +70,9 @@ class ExrPixelReader
     // the channel's sampling.
     void addSlice(int part, const std::string& channel, Imf::PixelType type, FrameBuffer& plane, int component,
                   int xSampling, int ySampling);
-    // Reads every part that got a slice; a failed part makes the image partial,
-    // with zeros wherever the file gave no pixels.
+    // Reads every part that got a slice; a part whose rows could not all be
+    // read makes the image partial, with zeros wherever the file gave no
+    // pixels. A slice layout the library refuses throws its exception.
     void readParts(const std::string& fileName);
     // Every byte of every plane of the working buffer set to zero.
     void clearBuffer();
@@ -91,7 +92,8 @@ class ExrPixelReader
         int ySampling;
     };
 
-    void readPart(const Imf::MultiPartInputFile& file, int part, const std::vector<PlannedSlice>& slices);
+    // False when the part's rows could not all be read.
+    bool readPart(const Imf::MultiPartInputFile& file, int part, const std::vector<PlannedSlice>& slices);
     // False when any part failed.
     bool readEachPart(const Imf::MultiPartInputFile& file);
 

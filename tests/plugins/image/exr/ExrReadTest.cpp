@@ -105,6 +105,9 @@ TEST_F(ExrRead, TwoPartFileWithAllChannelsGivesOneBuffer)
     EXPECT_EQ(text("EXR/displayWindow"), "(0 0) - (7 5)");
     EXPECT_EQ(text("EXR/file format version"), "2, flags 0x1000\n");
     EXPECT_FALSE(fb.hasAttribute("PartialImage"));
+    // A count of the file's chunks describes no image, in any part.
+    for (const ZolFB::FBAttribute* a : fb.attributes())
+        EXPECT_EQ(a->name().find("chunkCount"), std::string::npos) << a->name();
 
     read(path);
     EXPECT_EQ(buffers[0]->channelNames(), (std::vector<std::string>{"R", "G", "B", "A"}));
