@@ -123,7 +123,7 @@ MovieReader* MovieFFMpegReader::clone() const
             audio->channelCount = track->channelCount;
             copy->audioTracks.push_back(std::move(audio));
         }
-        copy->timecodeStream = timecodeStream;
+        copy->movieTimecode = movieTimecode;
         copy->startFrameOffset = startFrameOffset;
         copy->multipleMonoTracks = multipleMonoTracks;
     }

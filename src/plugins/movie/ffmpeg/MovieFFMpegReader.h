@@ -9,6 +9,7 @@
 #include <ZolMovie/MovieReader.h>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -106,14 +107,16 @@ class MovieFFMpegReader : public MovieReader
     // The frame duration of a track, in its stream's time units.
     double frameDuration(const VideoTrack* track) const;
     void seekAudio(AudioTrack* track, int64_t want);
-    // The timecode rate of a stream, with whole-number rates for large time bases.
-    AVRational timecodeRate(AVStream* stream) const;
+    // The frame rate a timecode of `stream` counts in: the stream's own rate
+    // when it is a plausible frame rate, else `movieRate`.
+    AVRational timecodeRate(AVStream* stream, AVRational movieRate) const;
     ZolFB::FrameBuffer& movieAttributes() { return m_info.proxy; }
 
     AVFormatContext* formatContext = nullptr;
     std::vector<std::unique_ptr<AudioTrack>> audioTracks;
     std::vector<std::unique_ptr<VideoTrack>> videoTracks;
-    int32_t timecodeStream = -1;
+    // The movie's timecode, whose start is the first frame (none: no timecode).
+    std::optional<AVTimecode> movieTimecode;
     int64_t startFrameOffset = 0;
     const MovieFFMpegIO* io;
     bool multipleMonoTracks = false;

@@ -30,6 +30,14 @@ bool isQuickTime(const AVFormatContext* format) { return format->iformat && std:
 // A rate FFmpeg's timecode parser accepts: a positive numerator and denominator.
 bool usableRate(AVRational rate) { return rate.num > 0 && rate.den > 0; }
 
+// A rate that counts pictures rather than clock ticks: from one to below a
+// thousand per second (Matroska's millisecond time base gives 1000, MPEG's
+// 90000).
+bool plausibleFrameRate(AVRational rate)
+{
+    return usableRate(rate) && av_q2d(rate) >= 1.0 && av_q2d(rate) < 1000.0;
+}
+
 } // namespace
 
 void MovieFFMpegReader::snagMetadata(AVDictionary* tags, std::string prefix, ZolFB::FrameBuffer* target)
@@ -51,11 +59,10 @@ AVRational MovieFFMpegReader::getTimecodeRate(AVStream* stream, AVFormatContext*
     return AVRational{stream->time_base.den, stream->time_base.num};
 }
 
-AVRational MovieFFMpegReader::timecodeRate(AVStream* stream) const
+AVRational MovieFFMpegReader::timecodeRate(AVStream* stream, AVRational movieRate) const
 {
-    AVRational rate = getTimecodeRate(stream, formatContext);
-    if (rate.den == 1 && rate.num > 1000) rate.den = 1000;
-    return rate;
+    const AVRational own = getTimecodeRate(stream, formatContext);
+    return plausibleFrameRate(own) ? own : movieRate;
 }
 
 int64_t MovieFFMpegReader::getFirstFrame(AVRational frameRate)
@@ -63,42 +70,35 @@ int64_t MovieFFMpegReader::getFirstFrame(AVRational frameRate)
     const double rate = frameRate.den ? double(frameRate.num) / frameRate.den : 0.0;
     const int64_t a = clampToInt64(rate * double(timestampOrZero(formatContext->start_time)) / 1000000.0 + 0.49);
     startFrameOffset = std::max<int64_t>(a, 0);
-    int64_t first = std::max<int64_t>(a, 1);
 
-    bool streamTimecode = false;
+    movieTimecode.reset();
+    // A timecode that does not parse leaves the first frame as it is.
+    const auto parse = [&](const AVDictionaryEntry* entry, AVRational countRate) {
+        AVTimecode timecode{};
+        if (!usableRate(countRate) ||
+            av_timecode_init_from_string(&timecode, countRate, entry->value, formatContext) < 0)
+            return;
+        populateTimecodeMetadata(entry, timecode);
+        movieTimecode = timecode;
+    };
     for (unsigned i = 0; i < formatContext->nb_streams; ++i)
     {
         AVStream* stream = formatContext->streams[i];
         if (const AVDictionaryEntry* reel = av_dict_get(stream->metadata, "reel_name", nullptr, 0))
             movieAttributes().newAttribute<std::string>("Timecode/ReelName", reel->value);
-        const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "timecode", nullptr, 0);
-        if (!entry) continue;
-        AVTimecode timecode{};
-        const AVRational rate = timecodeRate(stream);
-        // A timecode that does not parse leaves the first frame as it is.
-        if (!usableRate(rate) || av_timecode_init_from_string(&timecode, rate, entry->value, formatContext) < 0)
-            continue;
-        populateTimecodeMetadata(entry, timecode);
-        timecodeStream = int32_t(i);
-        first = timecode.start;
-        streamTimecode = true;
+        if (const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "timecode", nullptr, 0))
+            parse(entry, timecodeRate(stream, frameRate));
     }
-    if (streamTimecode) return first;
+    if (movieTimecode) return movieTimecode->start;
 
     const AVDictionaryEntry* entry = av_dict_get(formatContext->metadata, "timecode", nullptr, 0);
     if (entry && entry->value[0])
     {
-        AVRational rate{24, 1};
-        if (formatContext->nb_streams > 0)
-            rate = getTimecodeRate(formatContext->streams[formatContext->nb_streams - 1], formatContext);
-        AVTimecode timecode{};
-        if (usableRate(rate) && av_timecode_init_from_string(&timecode, rate, entry->value, formatContext) >= 0)
-        {
-            populateTimecodeMetadata(entry, timecode);
-            return timecode.start;
-        }
+        const unsigned streams = formatContext->nb_streams;
+        parse(entry, streams > 0 ? timecodeRate(formatContext->streams[streams - 1], frameRate) : frameRate);
+        if (movieTimecode) return movieTimecode->start;
     }
-    return first;
+    return std::max<int64_t>(a, 1);
 }
 
 void MovieFFMpegReader::populateTimecodeMetadata(const AVDictionaryEntry* entry, const AVTimecode& timecode)
@@ -161,15 +161,12 @@ int MovieFFMpegReader::snagOrientation(VideoTrack* track)
 
 void MovieFFMpegReader::setFrameTimecode(VideoTrack* track, int index)
 {
-    if (timecodeStream < 0 || unsigned(timecodeStream) >= formatContext->nb_streams) return;
-    AVStream* stream = formatContext->streams[timecodeStream];
-    const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "timecode", nullptr, 0);
-    AVTimecode timecode{};
-    const AVRational rate = timecodeRate(stream);
-    if (!entry || !usableRate(rate) || av_timecode_init_from_string(&timecode, rate, entry->value, formatContext) < 0)
-        return;
+    if (!movieTimecode) return;
+    // The timecode names the movie's first frame, which a start offset moves
+    // past decode index 1.
+    const int frame = clampToInt(double(index) - 1.0 - double(startFrameOffset));
     char text[AV_TIMECODE_STR_SIZE] = {};
-    track->attributes.newAttribute<std::string>("Timecode", av_timecode_make_string(&timecode, text, index - 1));
+    track->attributes.newAttribute<std::string>("Timecode", av_timecode_make_string(&*movieTimecode, text, frame));
 }
 
 std::string MovieFFMpegReader::snagVideoFrameType(VideoTrack* track)

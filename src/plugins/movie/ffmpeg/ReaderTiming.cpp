@@ -62,6 +62,24 @@ std::vector<std::string> channelNames(const AVPixFmtDescriptor* descriptor)
     return names;
 }
 
+// The seconds from the container's first timestamp to its end. A Matroska
+// segment's duration counts from time 0, so a start offset is part of it.
+double containerSeconds(const AVFormatContext* format)
+{
+    const double duration = double(timestampOrZero(format->duration)) / 1000000.0;
+    const double start = double(timestampOrZero(format->start_time)) / 1000000.0;
+    return start > 0 && start < duration ? duration - start : duration;
+}
+
+// The seconds a stream lasts: its own duration, else the container's.
+double streamSeconds(const AVFormatContext* format, const AVStream* stream)
+{
+    const AVRational base = stream->time_base;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && base.num > 0 && base.den > 0)
+        return double(stream->duration) * av_q2d(base);
+    return containerSeconds(format);
+}
+
 } // namespace
 
 bool MovieFFMpegReader::isImageFormat(const char* demuxerName)
@@ -73,7 +91,6 @@ bool MovieFFMpegReader::isImageFormat(const char* demuxerName)
 void MovieFFMpegReader::collectPlaybackTiming(const std::vector<bool>& videoWanted,
                                               const std::vector<bool>& audioWanted)
 {
-    const double D = double(timestampOrZero(formatContext->duration)) / 1000000.0;
     AVRational rate{0, 1};
     int64_t frameCount = 0;
     double videoDuration = 0.0, audioDuration = 0.0;
@@ -85,6 +102,7 @@ void MovieFFMpegReader::collectPlaybackTiming(const std::vector<bool>& videoWant
             av_q2d(stream->avg_frame_rate) > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         const double r = av_q2d(streamRate);
         const double b = av_q2d(stream->time_base);
+        const double D = streamSeconds(formatContext, stream);
 
         int64_t n = stream->nb_frames;
         if (n < 1 && D > 0 && r > 0) n = clampToInt(b > 0 ? D / (b * (1 / (b * r))) + 0.5 : D * r + 0.5);
@@ -121,7 +139,7 @@ void MovieFFMpegReader::collectPlaybackTiming(const std::vector<bool>& videoWant
     }
 
     double duration = videoDuration;
-    if (duration == 0.0) duration = audioDuration > 0 ? audioDuration : D;
+    if (duration == 0.0) duration = audioDuration > 0 ? audioDuration : containerSeconds(formatContext);
     if (!(duration > 0)) ZolExc::throwWith("Could not determine playback timing: ", m_filename);
     if (frameCount == 0)
     {
@@ -225,8 +243,7 @@ void MovieFFMpegReader::initializeAudio()
         track->channelCount = count;
 
         const AVStream* stream = formatContext->streams[track->streamIndex];
-        duration = stream->duration >= 1 ? double(stream->duration) * av_q2d(stream->time_base)
-                                         : double(timestampOrZero(formatContext->duration)) / 1000000.0;
+        duration = streamSeconds(formatContext, stream);
         sampleFormat = context->sample_fmt;
         language = streamLang(track->streamIndex);
         codecName = context->codec->long_name ? context->codec->long_name : "";

@@ -146,7 +146,7 @@ void MovieFFMpegReader::initializeAll()
         info.last = clampToInt(base * double(chapter->end) * rate + first);
         if (i + 1 < formatContext->nb_chapters && info.last > std::numeric_limits<int>::min()) info.last -= 1;
         const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
-        info.title = title ? title->value : "Chapter" + std::to_string(i);
+        info.title = title && title->value[0] ? title->value : "Chapter" + std::to_string(i);
         snagMetadata(chapter->metadata, "Chapter" + std::to_string(i), &movieAttributes());
     }
 

@@ -211,17 +211,22 @@ TEST_F(MovieFFMpegFixture, ChaptersBecomeFrameRanges)
         chapters << ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=10000\ntitle=Opening\n"
                     "[CHAPTER]\nTIMEBASE=1/1000\nSTART=10000\nEND=20000\n";
     }
-    const ZolMovie::MovieInfo movie = info(makeMovie(
-        "chapters.mkv", "-f lavfi -i testsrc=size=64x48:rate=24:duration=20 -i chapters.txt -map 0 -map_chapters 1 "
-                        "-c:v mjpeg"));
-    ASSERT_EQ(movie.chapters.size(), 2u);
-    EXPECT_EQ(movie.chapters[0].first, 1);
-    EXPECT_EQ(movie.chapters[0].last, 240);
-    EXPECT_EQ(movie.chapters[0].title, "Opening");
-    EXPECT_EQ(movie.chapters[1].first, 241);
-    EXPECT_EQ(movie.chapters[1].last, 481);
-    EXPECT_EQ(movie.chapters[1].title, "Chapter1");
-    EXPECT_EQ(attributeText(movie.proxy, "Chapter0/Title"), "Opening");
+    // Matroska leaves the second chapter untitled; MP4 gives it an empty title.
+    for (const char* name : {"chapters.mkv", "chapters.mp4"})
+    {
+        SCOPED_TRACE(name);
+        const ZolMovie::MovieInfo movie = info(makeMovie(
+            name, "-f lavfi -i testsrc=size=64x48:rate=24:duration=20 -i chapters.txt -map 0 -map_chapters 1 "
+                  "-c:v mjpeg"));
+        ASSERT_EQ(movie.chapters.size(), 2u);
+        EXPECT_EQ(movie.chapters[0].first, 1);
+        EXPECT_EQ(movie.chapters[0].last, 240);
+        EXPECT_EQ(movie.chapters[0].title, "Opening");
+        EXPECT_EQ(movie.chapters[1].first, 241);
+        EXPECT_EQ(movie.chapters[1].last, 481);
+        EXPECT_EQ(movie.chapters[1].title, "Chapter1");
+        EXPECT_EQ(attributeText(movie.proxy, "Chapter0/Title"), "Opening");
+    }
 }
 
 TEST_F(MovieFFMpegFixture, AudioLanguageFollowsTheOption)
