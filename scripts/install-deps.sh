@@ -23,6 +23,8 @@ PACKAGES=(
   libtiff-dev libtiff-tools libjpeg62-turbo-dev libpng-dev libexif-dev zlib1g-dev
   # fmt_oiio and fmt_raw; oiiotool also reads what our writers make, in tests and benchmarks.
   libraw-dev libopenimageio-dev openimageio-tools
+  # convert makes and reads SGI, Radiance and UYVY files for the small-format plug-ins' tests.
+  imagemagick
   # The OpenGL text renderer (fonts, UTF-8 text) and the glu and algebra modules.
   libfreetype-dev libftgl-dev libglu1-mesa-dev libeigen3-dev libutfcpp-dev
   # The qel scanner and parser and the Qz compiler; the Qz collector.
