@@ -6,6 +6,8 @@
 
 #include <ZolFB/FrameBufferIO.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -44,6 +46,20 @@ struct LoadedImagePlugin
         ZolFB::FBInfo info;
         io->getImageInfo(path, info);
         return info;
+    }
+
+    // Reads a damaged file: it must give a partial image ("PartialImage"
+    // 1.0) or fail with an IOException that names it.
+    void expectPartialOrRefused(const std::string& path) const
+    {
+        try
+        {
+            EXPECT_EQ(read(path)->attributeValue<double>("PartialImage"), 1.0);
+        }
+        catch (const ZolFB::IOException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
     }
 };
 

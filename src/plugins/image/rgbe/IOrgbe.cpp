@@ -3,6 +3,7 @@
 #include "RGBECodec.h"
 
 #include <FilmScan/CheckedOutputFile.h>
+#include <FilmScan/FileBytes.h>
 #include <ZolExc/Throw.h>
 #include <ZolFB/ColorSpace.h>
 #include <ZolFB/Operations.h>
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <sys/stat.h>
 
 namespace ZolFB {
 
@@ -19,16 +19,6 @@ using namespace RGBE;
 namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-// Whether the file holds at least `bytes` after its current position (true
-// when it cannot tell, as for a pipe).
-bool holdsAtLeast(std::FILE* file, uint64_t bytes)
-{
-    struct stat status;
-    const long at = std::ftell(file);
-    if (at < 0 || ::fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return true;
-    return uint64_t(status.st_size) >= uint64_t(at) + bytes;
-}
 
 // The buffer to write: `fb` itself or a copy of it as 3 float channels, top
 // row first, left to right. Copies made here are kept in `owned`.
@@ -84,7 +74,8 @@ void IOrgbe::readImage(FrameBuffer& fb, const std::string& path, const ReadReque
         ZolExc::throwWith<IOException>("RGBE I/O: can't get info about ", path);
     // A file too short for its image would fail while reading; it is refused
     // before the image is allocated.
-    if (!holdsAtLeast(file.get(), leastPixelBytes(width, height)))
+    const int64_t held = FilmScan::bytesLeftIn(file.get());
+    if (held >= 0 && uint64_t(held) < leastPixelBytes(width, height))
     {
         rgbeError(ReadError, nullptr, false);
         ZolExc::throwWith<IOException>("RGBE I/O: can't get pixel data for ", path);

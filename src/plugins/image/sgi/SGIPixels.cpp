@@ -1,11 +1,11 @@
 #include "SGIPixels.h"
 
+#include <FilmScan/FileBytes.h>
 #include <FilmScan/ImageSize.h>
 #include <ZolExc/Throw.h>
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 namespace ZolFB {
@@ -29,15 +29,6 @@ uint64_t longestRowBytes(const Header& h)
 uint64_t shortestRowBytes(const Header& h)
 {
     return uint64_t(h.bytesPerChannel) * (2 * ((h.xsize + longestPacket - 1) / longestPacket) + 1);
-}
-
-// The bytes of the file after its current position, or -1 when it cannot tell.
-int64_t bytesLeft(std::FILE* file)
-{
-    struct stat status;
-    const long at = std::ftell(file);
-    if (at < 0 || ::fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-    return status.st_size > at ? status.st_size - at : 0;
 }
 
 void swap16(unsigned char* data, size_t values)
@@ -87,7 +78,7 @@ bool decodeRow(const unsigned char* bytes, size_t length, Value* out, int width)
 
 void checkDataSize(std::FILE* file, const Header& h, const std::string& path)
 {
-    const int64_t held = bytesLeft(file);
+    const int64_t held = FilmScan::bytesLeftIn(file);
     if (held < 0) return;
     if (h.storage == 1)
     {

@@ -94,15 +94,7 @@ TEST(SGIDamagedFile, FilesCutAnywhereEndInAnErrorOrAPartialImage)
         {
             SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(length));
             const std::string path = sgi.file("cut.sgi", bytes.substr(0, length));
-            try
-            {
-                const auto fb = sgi.read(path);
-                EXPECT_EQ(fb->attributeValue<double>("PartialImage"), 1.0);
-            }
-            catch (const IOException& e)
-            {
-                EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-            }
+            sgi.expectPartialOrRefused(path);
         }
     }
 }
