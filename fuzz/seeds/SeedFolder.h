@@ -51,6 +51,7 @@ void writeHtj2kSeeds(const std::string& root);
 void writeQelSeeds(const std::string& root);
 void writeQelImageSeeds(const std::string& root);
 void writeMp4v2Seeds(const std::string& root);
+void writeSmallFormatSeeds(const std::string& root);
 
 } // namespace ZolFuzz
 

@@ -21,6 +21,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeQelSeeds(root);
         ZolFuzz::writeQelImageSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);
+        ZolFuzz::writeSmallFormatSeeds(root);
     }
     catch (const std::exception& e)
     {

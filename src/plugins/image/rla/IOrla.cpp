@@ -4,6 +4,7 @@
 #include "RLAScanlines.h"
 #include "RenderInfo.h"
 
+#include <FilmScan/FileBytes.h>
 #include <FilmScan/ImageSize.h>
 #include <ZolExc/Throw.h>
 #include <ZolFB/ColorSpace.h>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 namespace ZolFB {
 
@@ -39,19 +39,14 @@ constexpr size_t defaultChannels = 4;
 constexpr uint64_t mostUnbackedBytes = uint64_t(1) << 30;
 constexpr uint64_t mostBufferPerFileByte = 8;
 
-uint64_t fileBytes(std::FILE* file)
-{
-    struct stat status;
-    return ::fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) ? uint64_t(status.st_size) : UINT64_MAX;
-}
-
 // Refuses a header that asks for a buffer, or claims scan lines, that the
 // file's size cannot justify; before anything is allocated.
 void checkDataSize(std::FILE* file, const RLAHeader& h, size_t channelsRead, size_t sampleBytes,
                    const std::string& path)
 {
-    const uint64_t held = fileBytes(file);
-    if (held == UINT64_MAX) return;
+    const int64_t left = FilmScan::bytesLeftIn(file);
+    if (left < 0) return;
+    const uint64_t held = uint64_t(std::ftell(file)) + uint64_t(left);
     const uint64_t bufferBytes = uint64_t(h.width()) * uint64_t(h.height()) * channelsRead * sampleBytes;
     const uint64_t leastData = uint64_t(h.activeHeight()) * (4 + uint64_t(h.channelsInHeader()) *
                                                                      shortestRecord(h.channelBits, h.activeWidth()));
@@ -159,6 +154,7 @@ void IOrla::readImage(FrameBuffer& fb, const std::string& path, const ReadReques
     const std::vector<std::string> read(names.begin(),
                                         names.begin() + long(request.allChannels ? names.size()
                                                                                  : std::min(names.size(), defaultChannels)));
+    if (read.empty()) ZolExc::throwWith<IOException>("RLA: invalid header: ", path);
     checkDataSize(file.get(), header, read.size(), FrameBuffer::bytesPerChannel(type), path);
 
     fb.restructure(header.width(), header.height(), 0, int(read.size()), type, nullptr, &read);

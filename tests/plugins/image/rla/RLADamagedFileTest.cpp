@@ -29,6 +29,9 @@ TEST(RLADamagedFile, HeadersWithoutASensibleImageAreRefused)
         EXPECT_EQ(messageOf<IOException>([&] { rla.info(path); }), message) << spec;
         EXPECT_EQ(messageOf<IOException>([&] { rla.read(path); }), message) << spec;
     }
+    // Found by fuzzing: a file without channels.
+    const std::string none = rla.rla("n.rla", "{'channels':(0,0,0),'rows':[[],[]]}");
+    EXPECT_EQ(messageOf<IOException>([&] { rla.read(none); }), "RLA: invalid header: " + none);
     const std::string missing = rla.dir.file("missing.rla");
     EXPECT_EQ(messageOf<IOException>([&] { rla.info(missing); }), "RLA: cannot open " + missing);
     const std::string shortHeader = rla.rla("s.rla", "{'cut':700}");
@@ -94,15 +97,7 @@ TEST(RLADamagedFile, FilesCutAnywhereEndInAnErrorOrAPartialImage)
         SCOPED_TRACE(length);
         const std::string path = rla.file("cut.rla", bytes.substr(0, length));
         ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
-        try
-        {
-            const auto fb = rla.read(path);
-            EXPECT_EQ(fb->attributeValue<double>("PartialImage"), 1.0);
-        }
-        catch (const IOException& e)
-        {
-            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-        }
+        rla.expectPartialOrRefused(path);
     }
 }
 
