@@ -1,7 +1,9 @@
 // Reading 1920 x 1080 run-length coded files: a Radiance RGBE image into
 // float RGB and a 16-bit SGI image into 16-bit planes, by our plug-ins and by
 // OpenImageIO's ImageInput::read_image of the same files in the same run.
-// The files are made by oiiotool, so that neither side reads its own writing.
+// The picture is made by oiiotool and coded by oiiotool (RGBE) or by the SGI
+// tests' python coder (oiiotool writes SGI verbatim only), so that neither
+// side reads its own writing.
 #include "IOrgbe.h"
 #include "IOsgi.h"
 
@@ -30,8 +32,10 @@ std::vector<std::string>& madeFiles()
     return files;
 }
 
-// The file `name`, made once per run by oiiotool with `arguments` after the picture.
-std::string benchFile(const std::string& name, const std::string& arguments)
+// The file `name`, made once per run by oiiotool with `arguments` after the
+// picture, then by `then` when given: a shell command given oiiotool's
+// picture as $1 and the file to make as $2.
+std::string benchFile(const std::string& name, const std::string& arguments, const std::string& then = "")
 {
     const std::string path = "/tmp/zol-small-bench-" + std::to_string(::getpid()) + "-" + name;
     if (madeFiles().empty())
@@ -39,8 +43,11 @@ std::string benchFile(const std::string& name, const std::string& arguments)
             for (const std::string& file : madeFiles()) std::remove(file.c_str());
         });
     madeFiles().push_back(path);
-    if (ZolTest::run(std::string("oiiotool ") + picture + " " + arguments + " -o " + path + " 2>&1") != 0)
-        std::fprintf(stderr, "ERROR: oiiotool could not make %s\n", path.c_str());
+    const std::string made = then.empty() ? path : path + ".ppm";
+    if (ZolTest::run(std::string("oiiotool ") + picture + " " + arguments + " -o " + made + " 2>&1") != 0 ||
+        (!then.empty() && ZolTest::run("sh -c '" + then + "' sh " + made + " " + path + " 2>&1") != 0))
+        std::fprintf(stderr, "ERROR: could not make %s\n", path.c_str());
+    if (!then.empty()) std::remove(made.c_str());
     return path;
 }
 
@@ -52,7 +59,7 @@ const std::string& rgbeFile()
 
 const std::string& sgiFile()
 {
-    static const std::string path = benchFile("rle16.sgi", "-d uint16 --compression rle");
+    static const std::string path = benchFile("rle16.sgi", "-d uint16", "python3 " MAKE_RLE_SGI " \"$1\" \"$2\"");
     return path;
 }
 

@@ -77,6 +77,8 @@ TEST(SGIPlugin, RegistersTheFourExtensions)
     EXPECT_EQ(sgi.io->fileTypes()[0].capabilities, 0x10004u);
 }
 
+// ImageMagick writes 8-bit files run-length coded and 16-bit ones verbatim,
+// OpenImageIO both verbatim; make_rle_sgi.py (python) codes both sizes.
 TEST(SGIRead, FilesOfOtherToolsReadEqualToTheirSources)
 {
     SGIPlugin sgi;
@@ -86,7 +88,8 @@ TEST(SGIRead, FilesOfOtherToolsReadEqualToTheirSources)
                            " && convert -size 9x5 gradient:white-black -depth 8 g8.pgm"
                            " && convert s8.ppm -compress None m8v.sgi && convert s8.ppm -compress RLE m8r.sgi"
                            " && convert s16.ppm -depth 16 m16v.sgi && convert g8.pgm -compress RLE g8r.sgi"
-                           " && oiiotool s8.ppm -o o8v.sgi && oiiotool s16.ppm --compression rle -o o16r.sgi"),
+                           " && oiiotool s8.ppm -o o8v.sgi && oiiotool s16.ppm -o o16v.sgi"
+                           " && python3 " MAKE_RLE_SGI " s8.ppm p8r.sgi && python3 " MAKE_RLE_SGI " s16.ppm p16r.sgi"),
               0);
     const struct
     {
@@ -95,7 +98,8 @@ TEST(SGIRead, FilesOfOtherToolsReadEqualToTheirSources)
         FrameBuffer::DataType type;
     } cases[] = {{"m8v.sgi", "s8.ppm", FrameBuffer::UCHAR},   {"m8r.sgi", "s8.ppm", FrameBuffer::UCHAR},
                  {"m16v.sgi", "s16.ppm", FrameBuffer::USHORT}, {"g8r.sgi", "g8.pgm", FrameBuffer::UCHAR},
-                 {"o8v.sgi", "s8.ppm", FrameBuffer::UCHAR},   {"o16r.sgi", "s16.ppm", FrameBuffer::USHORT}};
+                 {"o8v.sgi", "s8.ppm", FrameBuffer::UCHAR},   {"o16v.sgi", "s16.ppm", FrameBuffer::USHORT},
+                 {"p8r.sgi", "s8.ppm", FrameBuffer::UCHAR},   {"p16r.sgi", "s16.ppm", FrameBuffer::USHORT}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
