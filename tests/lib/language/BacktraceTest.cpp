@@ -32,16 +32,6 @@ class BacktraceTest : public ::testing::Test
         delete context;
     }
 
-    // The frames of the three language functions, in the order found.
-    static std::vector<std::string> languageFrames(const std::vector<std::string>& names)
-    {
-        std::vector<std::string> found;
-        for (const auto& name : names)
-            if ((name == "inner" || name == "middle" || name == "outer") && (found.empty() || found.back() != name))
-                found.push_back(name);
-        return found;
-    }
-
     TestContext* context = new TestContext;
     TreeBuilder builder{context};
     Process* process;
@@ -59,8 +49,7 @@ TEST_F(BacktraceTest, ErrorThreeCallsDeepCarriesAllThreeFrames)
         auto* exception = static_cast<ExceptionObject*>(thread->returnValue._Pointer);
         EXPECT_STREQ(exception->message.c_str(), "out of range");
         const std::vector<std::string> names = frameNames(exception);
-        EXPECT_EQ(languageFrames(names), (std::vector<std::string>{"inner", "middle", "outer"}))
-            << ::testing::PrintToString(names);
+        EXPECT_TRUE(framesInOrder(names, {"inner", "middle", "outer"})) << ::testing::PrintToString(names);
         // The failing native function is inside them all.
         const auto fail = std::find(names.begin(), names.end(), "fail");
         EXPECT_LT(fail - names.begin(), std::find(names.begin(), names.end(), "inner") - names.begin());

@@ -482,10 +482,7 @@ TEST_F(CallTest, BacktracesListMethodAndInterfaceCalls)
             thread->run(builder.call(c.outer), true);
             ASSERT_TRUE(thread->uncaughtException);
             const std::vector<std::string> names = frameNames(static_cast<const ExceptionObject*>(thread->returnValue._Pointer));
-            std::vector<std::string> found;
-            for (const std::string& name : names)
-                if (name == "fail" || name == c.called || name == c.outer->name().str()) found.push_back(name);
-            EXPECT_EQ(found, (std::vector<std::string>{"fail", c.called, c.outer->name().str()}))
+            EXPECT_TRUE(framesInOrder(names, {"fail", c.called, c.outer->name().str()}))
                 << ::testing::PrintToString(names);
         }
     // The error left the callers' trees as they were.

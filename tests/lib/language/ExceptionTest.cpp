@@ -107,7 +107,8 @@ TEST(RuntimeException, CopiesKeepObjectAndBacktrace)
     ProgramException copy = *s_captured;
     delete s_captured;
     EXPECT_EQ(copy.object()->type, s_context->objectType);
-    EXPECT_EQ(frameNames(copy.backtrace()), (std::vector<std::string>{"capture", "caller"}));
+    EXPECT_TRUE(framesInOrder(frameNames(copy.backtrace()), {"capture", "caller"}))
+        << ::testing::PrintToString(frameNames(copy.backtrace()));
     EXPECT_NE(copy.backtraceAsString().find("  1: caller (int;)"), std::string::npos) << copy.backtraceAsString();
     delete process;
     delete s_context;

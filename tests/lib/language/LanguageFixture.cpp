@@ -7,6 +7,7 @@
 
 #include <gc/gc_mark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 
@@ -310,6 +311,18 @@ std::vector<std::string> frameNames(const Thread::Backtrace& frames)
 std::vector<std::string> frameNames(const ExceptionObject* exception)
 {
     return frameNames(Thread::Backtrace(exception->backtrace.begin(), exception->backtrace.end()));
+}
+
+bool framesInOrder(const std::vector<std::string>& names, const std::vector<std::string>& wanted)
+{
+    auto at = names.begin();
+    for (const auto& name : wanted)
+    {
+        at = std::find(at, names.end(), name);
+        if (at == names.end()) return false;
+        ++at;
+    }
+    return true;
 }
 
 } // namespace QzTest

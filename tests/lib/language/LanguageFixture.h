@@ -217,6 +217,10 @@ class TreeBuilder
 
 std::vector<std::string> frameNames(const Thread::Backtrace& frames);
 std::vector<std::string> frameNames(const ExceptionObject* exception);
+// True when `wanted` stand in `names` in this order. Other names may stand
+// between them: the scan of the native stack may also meet frames that earlier
+// calls (the collector's among them) left in the gaps of live frames.
+bool framesInOrder(const std::vector<std::string>& names, const std::vector<std::string>& wanted);
 
 } // namespace QzTest
 
