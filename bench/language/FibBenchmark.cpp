@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
-
 using namespace QzBench;
 using namespace QzTest;
 
@@ -38,7 +36,7 @@ int addInts(const Node& node, Thread& thread)
     return node.arg(0)->evalAs<int>(thread) + node.arg(1)->evalAs<int>(thread);
 }
 
-struct Fib
+struct Fib : HandBuiltProgram
 {
     Fib()
     {
@@ -60,66 +58,40 @@ struct Fib
                           {call(when, {call(less, {readN(), builder.constant(2)}), call(context->returnValue, {readN()})}),
                            call(context->returnValue, {call(plus, {call(fib, {call(minus, {readN(), builder.constant(1)})}),
                                                                     call(fib, {call(minus, {readN(), builder.constant(2)})})})})}));
-        root = call(fib, {builder.constant(argument)});
-        thread = process->newApplicationThread();
-    }
-    ~Fib()
-    {
-        delete process;
-        delete context;
+        setRoot(call(fib, {builder.constant(argument)}));
     }
 
     int run()
     {
-        thread->run(root, true);
-        if (thread->uncaughtException) throw std::runtime_error("fib raised a run-time error");
+        runOnce("fib raised a run-time error");
         return thread->returnValue._int;
     }
-
-    TestContext* context = new TestContext;
-    TreeBuilder builder{context};
-    Process* process = new Process(context);
-    Node* root;
-    Thread* thread;
 };
 
-// Nanoseconds per call of the contenders run so far.
-double s_luaNanoseconds = 0;
-double s_pythonNanoseconds = 0;
+Contest contest(expected, calls, "ns_per_call");
 
 void BM_LuaFib(benchmark::State& state)
 {
-    runProcesses(state,
-                 "lua5.4 -e 'local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
-                 "local t = os.clock() local r = fib(30) io.write(os.clock() - t, \" \", r, \"\\n\")' 2>&1",
-                 expected, calls, "ns_per_call", s_luaNanoseconds);
+    contest.runLua(state,
+                   "lua5.4 -e 'local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
+                   "local t = os.clock() local r = fib(30) io.write(os.clock() - t, \" \", r, \"\\n\")' 2>&1");
 }
 
 void BM_PythonFib(benchmark::State& state)
 {
-    runProcesses(state,
-                 "/usr/bin/python3 -c '\n"
-                 "import time\n"
-                 "def fib(n):\n"
-                 "    if n < 2:\n"
-                 "        return n\n"
-                 "    return fib(n - 1) + fib(n - 2)\n"
-                 "t = time.process_time()\n"
-                 "r = fib(30)\n"
-                 "print(time.process_time() - t, r)' 2>&1",
-                 expected, calls, "ns_per_call", s_pythonNanoseconds);
+    contest.runPython(state,
+                      "/usr/bin/python3 -c '\n"
+                      "import time\n"
+                      "def fib(n):\n"
+                      "    if n < 2:\n"
+                      "        return n\n"
+                      "    return fib(n - 1) + fib(n - 2)\n"
+                      "t = time.process_time()\n"
+                      "r = fib(30)\n"
+                      "print(time.process_time() - t, r)' 2>&1");
 }
 
-void BM_QzFib(benchmark::State& state)
-{
-    Fib fib;
-    if (fib.run() != expected)
-    {
-        state.SkipWithError("fib(30) gave a wrong value");
-        return;
-    }
-    measureHere(state, [&] { return fib.run(); }, calls, "ns_per_call", s_luaNanoseconds, s_pythonNanoseconds);
-}
+void BM_QzFib(benchmark::State& state) { contest.runHere<Fib>(state, "fib(30) gave a wrong value"); }
 
 } // namespace
 

@@ -11,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
-
 using namespace QzBench;
 using namespace QzTest;
 
@@ -47,7 +45,7 @@ int assignInt(const Node& node, Thread& thread)
     return *static_cast<int*>(node.arg(0)->evalAs<void*>(thread)) = node.arg(1)->evalAs<int>(thread);
 }
 
-struct Loop
+struct Loop : HandBuiltProgram
 {
     Loop()
     {
@@ -79,65 +77,39 @@ struct Loop
                                                  call(times, {call(toDouble, {readI()}), half})})});
         auto* frame = static_cast<DataNode*>(call(context->frame, {loop}));
         frame->data._int = 1;
-        root = frame;
-        thread = process->newApplicationThread();
-    }
-    ~Loop()
-    {
-        delete process;
-        delete context;
+        setRoot(frame);
     }
 
     double run()
     {
         process->globals[0]._double = 0;
-        thread->run(root, true);
-        if (thread->uncaughtException) throw std::runtime_error("the loop raised a run-time error");
+        runOnce("the loop raised a run-time error");
         return process->globals[0]._double;
     }
-
-    TestContext* context = new TestContext;
-    TreeBuilder builder{context};
-    Process* process = new Process(context);
-    Node* root;
-    Thread* thread;
 };
 
-// Nanoseconds per step of the contenders run so far.
-double s_luaNanoseconds = 0;
-double s_pythonNanoseconds = 0;
+Contest contest(expected, steps, "ns_per_step");
 
 void BM_LuaLoop(benchmark::State& state)
 {
-    runProcesses(state,
-                 "lua5.4 -e 'local t = os.clock() s = 0.0 for i = 1, 20000000 do s = s + i * 0.5 end "
-                 "io.write(os.clock() - t, \" \", string.format(\"%.17g\", s), \"\\n\")' 2>&1",
-                 expected, steps, "ns_per_step", s_luaNanoseconds);
+    contest.runLua(state,
+                   "lua5.4 -e 'local t = os.clock() s = 0.0 for i = 1, 20000000 do s = s + i * 0.5 end "
+                   "io.write(os.clock() - t, \" \", string.format(\"%.17g\", s), \"\\n\")' 2>&1");
 }
 
 void BM_PythonLoop(benchmark::State& state)
 {
-    runProcesses(state,
-                 "/usr/bin/python3 -c '\n"
-                 "import time\n"
-                 "t = time.process_time()\n"
-                 "s = 0.0\n"
-                 "for i in range(1, 20000001):\n"
-                 "    s += i * 0.5\n"
-                 "print(time.process_time() - t, repr(s))' 2>&1",
-                 expected, steps, "ns_per_step", s_pythonNanoseconds);
+    contest.runPython(state,
+                      "/usr/bin/python3 -c '\n"
+                      "import time\n"
+                      "t = time.process_time()\n"
+                      "s = 0.0\n"
+                      "for i in range(1, 20000001):\n"
+                      "    s += i * 0.5\n"
+                      "print(time.process_time() - t, repr(s))' 2>&1");
 }
 
-void BM_QzLoop(benchmark::State& state)
-{
-    Loop loop;
-    if (loop.run() != expected)
-    {
-        state.SkipWithError("the loop gave a wrong sum");
-        return;
-    }
-    measureHere(state, [&] { return loop.run(); }, steps, "ns_per_step", s_luaNanoseconds, s_pythonNanoseconds);
-}
+void BM_QzLoop(benchmark::State& state) { contest.runHere<Loop>(state, "the loop gave a wrong sum"); }
 
 } // namespace
 
