@@ -14,9 +14,25 @@ using namespace HTJ2K;
 
 namespace {
 
+// The bytes of the image's samples, at most the largest 64-bit number.
+ojph::ui64 sampleBytes(const CodeStreamHeader& header, const SampleDepth& depth)
+{
+    const ojph::ui64 row = ojph::ui64(header.width) * header.components * ojph::ui64(depth.sampleBytes);
+    const ojph::ui64 most = ~ojph::ui64(0);
+    return header.height != 0 && row > most / header.height ? most : row * header.height;
+}
+
+// A stream may code a flat image in a byte per precinct, so its length does
+// not bound its samples: a 180-byte stream can declare a 12 GB image, made
+// and filled before the decoder finds anything wrong. Past this allowance,
+// an image this many times larger than its stream is refused instead.
+constexpr ojph::ui64 sampleAllowance = ojph::ui64(2) << 30;
+constexpr ojph::ui64 mostSampleBytesPerStreamByte = ojph::ui64(1) << 16;
+
 // Checks the tile parts and the stream's length against its image; returns
 // where the image's data ends.
-ojph::si64 checkData(ojph::infile_base& input, ojph::si64 start, const CodeStreamHeader& header)
+ojph::si64 checkData(ojph::infile_base& input, ojph::si64 start, const CodeStreamHeader& header,
+                     const SampleDepth& depth)
 {
     const TileParts parts = checkTileParts(input, start, header.grid.tiles());
     switch (parts.check)
@@ -28,7 +44,10 @@ ojph::si64 checkData(ojph::infile_base& input, ojph::si64 start, const CodeStrea
     case TilePartCheck::MissingTile: throw IOException("HTJ2K: missing tiles in jpeg2000 image");
     case TilePartCheck::Unsupported: throw UnsupportedException(unsupportedCodingOption);
     }
-    if (ojph::ui64(parts.end - start) < header.grid.leastStreamBytes())
+    const ojph::ui64 streamBytes = ojph::ui64(parts.end - start);
+    const ojph::ui64 samples = sampleBytes(header, depth);
+    if (streamBytes < header.grid.leastStreamBytes() ||
+        (samples > sampleAllowance && samples / mostSampleBytesPerStreamByte > streamBytes))
         throw IOException("HTJ2K: too little data for the image size in jpeg2000 image");
     return parts.end;
 }
@@ -39,14 +58,6 @@ ojph::si64 checkData(ojph::infile_base& input, ojph::si64 start, const CodeStrea
 constexpr ojph::ui64 stateAllowance = ojph::ui64(4) << 30;
 constexpr ojph::ui64 statePerSampleByte = 8;
 
-// The bytes of the image's samples, at most the largest 64-bit number.
-ojph::ui64 sampleBytes(const CodeStreamHeader& header, const SampleDepth& depth)
-{
-    const ojph::ui64 row = ojph::ui64(header.width) * header.components * ojph::ui64(depth.sampleBytes);
-    const ojph::ui64 most = ~ojph::ui64(0);
-    return header.height != 0 && row > most / header.height ? most : row * header.height;
-}
-
 } // namespace
 
 FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
@@ -56,8 +67,8 @@ FrameBuffer* decodeHTJ2K(ojph::infile_base* input, FrameBuffer* buffer)
     if (header.isSigned) throw UnsupportedException("HTJ2K: unsupported signed jpeg2000 image");
     if (header.nonLinear) throw UnsupportedException("HTJ2K: unsupported notlinear transform in jpeg2000 image");
     checkComponentSizes(header, "jpeg2000 image");
-    const ojph::si64 end = checkData(*input, start, header);
     const SampleDepth depth = sampleDepth(header.bitDepth);
+    const ojph::si64 end = checkData(*input, start, header, depth);
     const ojph::ui64 state = decodingStateBytes(header.grid, header.coding);
     if (state > stateAllowance && (state - stateAllowance) / statePerSampleByte > sampleBytes(header, depth))
         throw UnsupportedException("HTJ2K: unsupported tile and code-block sizes for the image size in jpeg2000 image");

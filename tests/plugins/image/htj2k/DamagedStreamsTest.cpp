@@ -44,6 +44,9 @@ TEST(DamagedStreams, EachEndsInOneErrorLineWithinSecondsAndBoundedMemory)
         // Three stray bytes before SOD in its tile-part header.
         {"packet-end-assertion.j2c", "asserted ending a packet", "HTJ2K: invalid tile part in jpeg2000 image"},
         {"cut-tile-part-header.j2c", "asked for 5.1 GB", "HTJ2K: truncated jpeg2000 image"},
+        // 131080 x 32545 x 3 samples in 180 bytes, its one tile part whole.
+        {"huge-image-in-few-bytes.j2c", "was handed a 12.8 GB frame buffer to fill",
+         "HTJ2K: too little data for the image size in jpeg2000 image"},
     };
     ZolTest::TempDir dir;
     for (const Case& c : cases)

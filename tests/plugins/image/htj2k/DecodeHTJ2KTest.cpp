@@ -232,9 +232,16 @@ TEST(DecodeHTJ2K, HostileSizesAreRefusedBeforeDecoding)
                                    0x00, 0x0E, 0x00, 0x01, 0xFF, 0x93});
     EXPECT_EQ(messageOf<ZolFB::UnsupportedException>(tiled, nullptr),
               "HTJ2K: unsupported tile and code-block sizes for the image size in jpeg2000 image");
+    // Over 2 GiB of samples, more than 65536 for each byte of the stream,
+    // though a byte per precinct could code them: refused before a frame
+    // buffer is made.
+    EXPECT_EQ(messageOf<ZolFB::IOException>(withImageSize(stream, 1u << 17, 1u << 16), nullptr),
+              "HTJ2K: too little data for the image size in jpeg2000 image");
     // Fits the sizes and the data, not the frame buffer: refused by the frame
     // buffer's limit before anything is decoded.
-    const std::string tooLarge = messageOf<ZolFB::Exception>(withImageSize(stream, 1u << 17, 1u << 16), nullptr);
+    const Bytes large = readFile(compressNetpbm(dir.path(), "large", randomImage(512, 320, 3, 8, 10)));
+    ASSERT_GT(large.size(), (std::uint64_t(3) << 33) / 65536);
+    const std::string tooLarge = messageOf<ZolFB::Exception>(withImageSize(large, 1u << 17, 1u << 16), nullptr);
     EXPECT_NE(tooLarge.find("limit"), std::string::npos) << tooLarge;
 }
 
