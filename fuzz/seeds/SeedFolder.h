@@ -50,6 +50,8 @@ void writeCineonSeeds(const std::string& root);
 void writeHtj2kSeeds(const std::string& root);
 void writeQelSeeds(const std::string& root);
 void writeQelImageSeeds(const std::string& root);
+void writeJpegSeeds(const std::string& root);
+void writePngSeeds(const std::string& root);
 void writeMp4v2Seeds(const std::string& root);
 void writeSmallFormatSeeds(const std::string& root);
 

@@ -20,6 +20,8 @@ int main(int argc, char** argv)
         ZolFuzz::writeHtj2kSeeds(root);
         ZolFuzz::writeQelSeeds(root);
         ZolFuzz::writeQelImageSeeds(root);
+        ZolFuzz::writeJpegSeeds(root);
+        ZolFuzz::writePngSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);
         ZolFuzz::writeSmallFormatSeeds(root);
     }

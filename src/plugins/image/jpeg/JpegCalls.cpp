@@ -11,6 +11,10 @@ namespace {
 // coefficients of progressive files); more asks for what no real image needs.
 constexpr long largestDecoderMemory = long(1) << 30;
 
+// Real progressive files have some ten scans; each scan passes over the
+// whole image, so a few bytes per scan could make a small file take minutes.
+constexpr int mostScans = 100;
+
 [[noreturn]] void onError(j_common_ptr info)
 {
     ErrorRecord* record = reinterpret_cast<ErrorRecord*>(info->err);
@@ -23,6 +27,12 @@ void onMessage(j_common_ptr info)
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
     std::cerr << "WARNING: JPEG: " << text << std::endl;
+}
+
+void onProgress(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > mostScans)
+        onError(info);
 }
 
 void setErrorHandler(ErrorRecord& error)
@@ -43,6 +53,8 @@ bool createDecompressor(DecodeCalls& d)
     jpeg_create_decompress(&d.info);
     d.created = true;
     d.info.mem->max_memory_to_use = largestDecoderMemory;
+    d.progress.progress_monitor = onProgress;
+    d.info.progress = &d.progress;
     jpeg_save_markers(&d.info, JPEG_COM, 0xffff);
     jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xffff);
     jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xffff);

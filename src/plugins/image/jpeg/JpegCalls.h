@@ -28,6 +28,7 @@ struct DecodeCalls
 {
     ErrorRecord error;
     jpeg_decompress_struct info;
+    jpeg_progress_mgr progress;
     bool created;
 };
 
@@ -38,7 +39,8 @@ struct EncodeCalls
     bool created;
 };
 
-// Creates the decompressor; COM, APP1 and APP2 markers are kept.
+// Creates the decompressor; COM, APP1 and APP2 markers are kept, and a file
+// of more scans than real progressive files use is refused.
 bool createDecompressor(DecodeCalls& d);
 // Reads through stdio, or from memory; a source that runs out supplies an
 // end-of-image marker (with a warning), so a cut file reads the same both ways.

@@ -2,6 +2,8 @@
 // of what is there, the same through both I/O methods, always at once.
 #include "JpegHarness.h"
 
+#include <ZolTest/RowsTopFirst.h>
+
 #include <ZolTest/AttributeText.h>
 #include <ZolTest/CapturedOutput.h>
 #include <ZolTest/MessageOf.h>
@@ -25,7 +27,7 @@ std::string outcome(const JpegHarness& h, const std::string& path, int method)
     try
     {
         const auto fb = h.read(path, method);
-        const Bytes samples = topFirstSamples(*fb, fb->numChannels());
+        const Bytes samples = ZolTest::rowsTopFirst(*fb);
         return "image " + std::to_string(fb->width()) + "x" + std::to_string(fb->height()) + " " +
                std::string(samples.begin(), samples.end());
     }
@@ -87,6 +89,7 @@ TEST(JpegDamaged, HostileFilesEndInTheReadersMessages)
 {
     JpegHarness h;
     const Bytes good = fileBytes(h.convert("good.jpg", std::string(testPicture) + " -sampling-factor 2x2"));
+    const Bytes progressive = fileBytes(h.convert("progressive.jpg", std::string(testPicture) + " -interlace JPEG"));
     struct Case
     {
         std::string name;
@@ -109,6 +112,16 @@ TEST(JpegDamaged, HostileFilesEndInTheReadersMessages)
                  }
              return b;
          }, failed, true},
+        {"many-scans", [&] {
+             // The last scan repeated: each pass over the image again.
+             size_t lastScan = 0;
+             for (size_t i = 2; i + 1 < progressive.size(); ++i)
+                 if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) lastScan = i;
+             Bytes b(progressive.begin(), progressive.end() - 2);
+             for (int k = 0; k < 120; ++k) b.insert(b.end(), progressive.begin() + long(lastScan), progressive.end() - 2);
+             b.insert(b.end(), {0xFF, 0xD9});
+             return b;
+         }, "", true},
         {"entropy-garbage", [&] {
              Bytes b = good;
              for (size_t i = b.size() - 300; i < b.size() - 200; ++i) b[i] = uint8_t(i * 77);

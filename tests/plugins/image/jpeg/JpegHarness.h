@@ -1,6 +1,8 @@
 #ifndef ZOL_TEST_JPEGHARNESS_H
 #define ZOL_TEST_JPEGHARNESS_H
 
+#include "JpegFiles.h"
+
 #include <ZolTest/PluginLoader.h>
 #include <ZolTest/ScopedEnv.h>
 #include <ZolTest/TempDir.h>
@@ -38,20 +40,5 @@ struct JpegHarness
     // A file ImageMagick makes with `arguments` (its image and settings) in the fixture folder.
     std::string convert(const std::string& name, const std::string& arguments) const;
 };
-
-// A picture with detail in every block, as ImageMagick's arguments.
-extern const char* const testPicture;
-
-// What djpeg decodes from the file: samples top row first (PPM or PGM data);
-// `channels` is set to 3 or 1.
-std::vector<uint8_t> djpegPixels(const std::string& path, int& channels);
-
-// The buffer's samples top row first (as its orientation says), each pixel
-// cut to its first `channels` samples.
-std::vector<uint8_t> topFirstSamples(const ZolFB::FrameBuffer& fb, int channels);
-
-// The bytes of a file, and a file of given bytes.
-std::vector<uint8_t> fileBytes(const std::string& path);
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 #endif

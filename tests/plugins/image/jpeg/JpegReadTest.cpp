@@ -3,6 +3,8 @@
 // parameters as attributes.
 #include "JpegHarness.h"
 
+#include <ZolTest/RowsTopFirst.h>
+
 #include <ZolTest/AttributeText.h>
 #include <ZolTest/CapturedOutput.h>
 
@@ -79,7 +81,7 @@ TEST(JpegRead, PixelsEqualDjpegThroughBothMethods)
             ASSERT_EQ(fb->numChannels(), c.channels);
             EXPECT_EQ(fb->dataType(), FrameBuffer::UCHAR);
             EXPECT_EQ(fb->orientation(), FrameBuffer::NATURAL);
-            EXPECT_EQ(topFirstSamples(*fb, channels), expected);
+            EXPECT_EQ(ZolTest::rowsTopFirst(*fb, size_t(channels)), expected);
             if (c.channels == 4)
             {
                 bool opaque = true;

@@ -15,17 +15,3 @@ std::vector<uint8_t> simplifiedRead(const std::string& path, int channels)
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) throw std::runtime_error(image.message);
     return pixels;
 }
-
-std::vector<uint8_t> topFirstBytes(const ZolFB::FrameBuffer& fb)
-{
-    std::vector<uint8_t> bytes;
-    const size_t rowBytes = size_t(fb.width()) * fb.bytesPerPixel();
-    const bool bottomFirst =
-        fb.orientation() == ZolFB::FrameBuffer::NATURAL || fb.orientation() == ZolFB::FrameBuffer::BOTTOMRIGHT;
-    for (int i = 0; i < fb.height(); ++i)
-    {
-        const uint8_t* row = fb.scanline<uint8_t>(bottomFirst ? fb.height() - 1 - i : i);
-        bytes.insert(bytes.end(), row, row + rowBytes);
-    }
-    return bytes;
-}

@@ -31,7 +31,4 @@ struct PngHarness
 // in the layout of `channels` (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA), top row first.
 std::vector<uint8_t> simplifiedRead(const std::string& path, int channels);
 
-// The buffer's samples, rows top first as the buffer's orientation says.
-std::vector<uint8_t> topFirstBytes(const ZolFB::FrameBuffer& fb);
-
 #endif

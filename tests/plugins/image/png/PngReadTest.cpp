@@ -4,6 +4,8 @@
 #include "PngBytes.h"
 #include "PngHarness.h"
 
+#include <ZolTest/RowsTopFirst.h>
+
 #include <ZolTest/AttributeText.h>
 #include <ZolTest/TempDir.h>
 
@@ -11,6 +13,7 @@
 #include <ZolMath/Vec2.h>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstring>
 
@@ -35,7 +38,7 @@ TEST(PngPlugin, RegistersThePngType)
     PngHarness h;
     EXPECT_EQ(h.io->identifier(), "IOpng");
     EXPECT_EQ(h.io->sortKey(), "m9");
-    EXPECT_EQ(h.io->about(), std::string("PNG (libpng ") + "1.6.39" + ")");
+    EXPECT_EQ(h.io->about(), std::string("PNG (libpng ") + PNG_LIBPNG_VER_STRING + ")");
     ASSERT_EQ(h.io->fileTypes().size(), 1u);
     EXPECT_EQ(h.io->fileTypes()[0].extension, "png");
     EXPECT_EQ(h.io->fileTypes()[0].description, "Portable Network Graphics Image");
@@ -113,7 +116,7 @@ TEST(PngRead, LayoutsExpandAsLibpngDoes)
         ASSERT_EQ(fb->numChannels(), c.channels);
         EXPECT_EQ(fb->dataType(), FrameBuffer::UCHAR);
         EXPECT_EQ(fb->orientation(), FrameBuffer::TOPLEFT);
-        EXPECT_EQ(topFirstBytes(*fb), simplifiedRead(path, c.channels));
+        EXPECT_EQ(ZolTest::rowsTopFirst(*fb), simplifiedRead(path, c.channels));
         EXPECT_EQ(ZolTest::attributeText(*fb, "PNG/ColorType"), c.colorTypeName);
 
         ZolFB::FBInfo info;
@@ -151,7 +154,7 @@ TEST(PngRead, ConvertFilesEqualTheSimplifiedAPI)
         ASSERT_EQ(ZolTest::run("convert " + arguments + (prefixed ? "" : " ") + path), 0);
         const auto fb = h.read(path);
         ASSERT_EQ(fb->numChannels(), c.channels);
-        EXPECT_EQ(topFirstBytes(*fb), simplifiedRead(path, c.channels));
+        EXPECT_EQ(ZolTest::rowsTopFirst(*fb), simplifiedRead(path, c.channels));
         EXPECT_EQ(ZolTest::attributeText(*fb, "PNG/ColorType"), c.colorType);
     }
 }

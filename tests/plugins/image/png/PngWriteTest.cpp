@@ -3,6 +3,8 @@
 // failed write leaving no file.
 #include "PngHarness.h"
 
+#include <ZolTest/RowsTopFirst.h>
+
 #include <ZolTest/MessageOf.h>
 #include <ZolTest/TempDir.h>
 
@@ -96,13 +98,13 @@ TEST(PngWrite, LayoutsReadBackAsExpected)
         h.io->writeImage(*fb, path, {});
 
         std::unique_ptr<FrameBuffer> expected(c.expected(*fb));
-        const std::vector<uint8_t> want = topFirstBytes(*expected);
+        const std::vector<uint8_t> want = ZolTest::rowsTopFirst(*expected);
         EXPECT_EQ(convertRead(path, c.map, c.depth), want);
         if (c.depth == 8)
         {
             EXPECT_EQ(simplifiedRead(path, expected->numChannels()), want);
         }
-        EXPECT_EQ(topFirstBytes(*h.read(path)), want);
+        EXPECT_EQ(ZolTest::rowsTopFirst(*h.read(path)), want);
     }
 }
 

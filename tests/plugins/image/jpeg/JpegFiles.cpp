@@ -1,0 +1,44 @@
+#include "JpegFiles.h"
+
+#include <ZolTest/TempDir.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+const char* const testPicture = "-size 48x32 plasma:red-blue -seed 7";
+
+void convertTo(const std::string& path, const std::string& arguments)
+{
+    if (ZolTest::run("convert " + arguments + " " + path) != 0) throw std::runtime_error("convert failed: " + arguments);
+}
+
+std::vector<uint8_t> djpegPixels(const std::string& path, int& channels)
+{
+    std::string out;
+    channels = 0;
+    if (ZolTest::run("djpeg " + path, &out) != 0) return {};
+    std::istringstream in(out);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    channels = magic == "P6" ? 3 : 1;
+    const size_t bytes = size_t(width) * size_t(height) * size_t(channels);
+    const size_t start = size_t(in.tellg());
+    if (start + bytes > out.size()) return {};
+    return std::vector<uint8_t>(out.begin() + long(start), out.begin() + long(start + bytes));
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
