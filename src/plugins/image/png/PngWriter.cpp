@@ -60,6 +60,8 @@ void IOpng::writeImage(const FrameBuffer& fb, const std::string& path, const Wri
 
     FilmScan::WorkingBuffer work(fb);
     prepare(work);
+    // libpng reads a whole row of samples from each row: a buffer without channels has none.
+    if (work->numChannels() < 1) ZolExc::throwWith<IOException>("PNG: error reading ", path);
     const bool bottomFirst =
         work->orientation() == FrameBuffer::NATURAL || work->orientation() == FrameBuffer::BOTTOMRIGHT;
     std::vector<png_bytep> rows(size_t(work->height()));

@@ -1,11 +1,10 @@
 #include "HTJ2KStreams.h"
 
+#include <ZolTest/FileBytes.h>
 #include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -27,17 +26,9 @@ Image randomImage(int width, int height, int components, int bitDepth, unsigned 
     return image;
 }
 
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes readFile(const std::string& path) { return ZolTest::readFileBytes(path); }
 
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+void writeFile(const std::string& path, const Bytes& bytes) { ZolTest::writeFileBytes(path, bytes); }
 
 namespace {
 

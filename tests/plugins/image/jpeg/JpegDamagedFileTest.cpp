@@ -2,6 +2,7 @@
 // of what is there, the same through both I/O methods, always at once.
 #include "JpegHarness.h"
 
+#include <ZolTest/FileBytes.h>
 #include <ZolTest/RowsTopFirst.h>
 
 #include <ZolTest/AttributeText.h>
@@ -59,8 +60,8 @@ Bytes withMarkers(Bytes file, const Bytes& markers)
 TEST(JpegDamaged, CutFilesReadTheSameThroughBothMethods)
 {
     JpegHarness h;
-    const Bytes good = fileBytes(h.convert("good.jpg", std::string(testPicture) + " -sampling-factor 2x2"));
-    const Bytes progressive = fileBytes(h.convert("progressive.jpg", std::string(testPicture) + " -interlace JPEG"));
+    const Bytes good = ZolTest::readFileBytes(h.convert("good.jpg", std::string(testPicture) + " -sampling-factor 2x2"));
+    const Bytes progressive = ZolTest::readFileBytes(h.convert("progressive.jpg", std::string(testPicture) + " -interlace JPEG"));
     ZolTest::CapturedOutput warnings(ZolTest::CapturedOutput::StandardError);
     for (const Bytes* file : {&good, &progressive})
         for (size_t cut : {size_t(1), size_t(2), size_t(3), size_t(20), size_t(100), size_t(200), size_t(400),
@@ -68,7 +69,7 @@ TEST(JpegDamaged, CutFilesReadTheSameThroughBothMethods)
         {
             SCOPED_TRACE(cut);
             const std::string path = h.dir.file("cut.jpg");
-            writeBytes(path, Bytes(file->begin(), file->begin() + long(cut)));
+            ZolTest::writeFileBytes(path, Bytes(file->begin(), file->begin() + long(cut)));
             const auto start = std::chrono::steady_clock::now();
             const std::string stdio = outcome(h, path, 0);
             EXPECT_EQ(outcome(h, path, 1), stdio);
@@ -88,8 +89,8 @@ TEST(JpegDamaged, CutFilesReadTheSameThroughBothMethods)
 TEST(JpegDamaged, HostileFilesEndInTheReadersMessages)
 {
     JpegHarness h;
-    const Bytes good = fileBytes(h.convert("good.jpg", std::string(testPicture) + " -sampling-factor 2x2"));
-    const Bytes progressive = fileBytes(h.convert("progressive.jpg", std::string(testPicture) + " -interlace JPEG"));
+    const Bytes good = ZolTest::readFileBytes(h.convert("good.jpg", std::string(testPicture) + " -sampling-factor 2x2"));
+    const Bytes progressive = ZolTest::readFileBytes(h.convert("progressive.jpg", std::string(testPicture) + " -interlace JPEG"));
     struct Case
     {
         std::string name;
@@ -150,7 +151,7 @@ TEST(JpegDamaged, HostileFilesEndInTheReadersMessages)
     {
         SCOPED_TRACE(c.name);
         const std::string path = h.dir.file(c.name + ".jpg");
-        writeBytes(path, c.make());
+        ZolTest::writeFileBytes(path, c.make());
         const auto start = std::chrono::steady_clock::now();
         ZolFB::FBInfo info;
         const std::string described = ZolTest::messageOf<ZolFB::IOException>([&] { h.io->getImageInfo(path, info); });

@@ -2,8 +2,6 @@
 
 #include <ZolTest/TempDir.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -29,16 +27,4 @@ std::vector<uint8_t> djpegPixels(const std::string& path, int& channels)
     const size_t start = size_t(in.tellg());
     if (start + bytes > out.size()) return {};
     return std::vector<uint8_t>(out.begin() + long(start), out.begin() + long(start + bytes));
-}
-
-std::vector<uint8_t> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -18,8 +18,4 @@ void convertTo(const std::string& path, const std::string& arguments);
 // `channels` is set to 3 or 1.
 std::vector<uint8_t> djpegPixels(const std::string& path, int& channels);
 
-// The bytes of a file, and a file of given bytes.
-std::vector<uint8_t> fileBytes(const std::string& path);
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
 #endif

@@ -9,10 +9,8 @@
 
 #include <ZolFB/FrameBufferIO.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 // fmt_jpeg loaded as the host loads it (IOJPEG_ARGS set to `args`), with a folder for fixtures.
 struct JpegHarness

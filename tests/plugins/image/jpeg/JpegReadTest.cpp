@@ -3,6 +3,7 @@
 // parameters as attributes.
 #include "JpegHarness.h"
 
+#include <ZolTest/FileBytes.h>
 #include <ZolTest/RowsTopFirst.h>
 
 #include <ZolTest/AttributeText.h>
@@ -122,7 +123,7 @@ TEST(JpegRead, PlanarYUVEqualsTurboJPEGPlanes)
             continue;
         }
         ASSERT_EQ(fb->numPlanes(), 3);
-        const std::vector<uint8_t> jpeg = fileBytes(path);
+        const std::vector<uint8_t> jpeg = ZolTest::readFileBytes(path);
         tjhandle turbo = tjInitDecompress();
         const int planeWidth[3] = {c.width, (c.width + 1) / 2, (c.width + 1) / 2};
         const int planeHeight[3] = {c.height, (c.height + 1) / 2, (c.height + 1) / 2};
@@ -232,11 +233,11 @@ TEST(JpegRead, ExifColourSpaceNamesTheColours)
 TEST(JpegRead, ProfileOverSeveralMarkersJoinsWhole)
 {
     JpegHarness h;
-    std::vector<uint8_t> profile = fileBytes("/usr/share/color/icc/colord/WideGamutRGB.icc");
+    std::vector<uint8_t> profile = ZolTest::readFileBytes("/usr/share/color/icc/colord/WideGamutRGB.icc");
     profile.resize(profile.size() + 150000, 0);
     for (int i = 0; i < 4; ++i) profile[size_t(i)] = uint8_t(profile.size() >> (24 - 8 * i));
     const std::string profilePath = h.dir.file("big.icc");
-    writeBytes(profilePath, profile);
+    ZolTest::writeFileBytes(profilePath, profile);
     const std::string path = h.convert("profile.jpg", "-size 32x16 xc:red -profile " + profilePath);
 
     std::string embedded;

@@ -1,9 +1,9 @@
 #include "PngBytes.h"
 
+#include <ZolTest/FileBytes.h>
+
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace PngTest {
@@ -60,19 +60,7 @@ Bytes PngBytes::file() const
     return out;
 }
 
-void PngBytes::write(const std::string& path) const { writeFile(path, file()); }
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+void PngBytes::write(const std::string& path) const { ZolTest::writeFileBytes(path, file()); }
 
 std::vector<Bytes> rampRows(uint32_t width, uint32_t height, int samplesPerPixel, int bitDepth)
 {

@@ -38,9 +38,6 @@ Bytes chunk(const std::string& type, const Bytes& payload);
 void put32(Bytes& out, uint32_t value);
 // zlib's compression of `data`.
 Bytes deflate(const Bytes& data);
-// The bytes of a file.
-Bytes readFile(const std::string& path);
-void writeFile(const std::string& path, const Bytes& bytes);
 
 // A ramp of rows for the given layout: sample value (x * 7 + y * 13 + c * 29) scaled to the depth.
 std::vector<Bytes> rampRows(uint32_t width, uint32_t height, int samplesPerPixel, int bitDepth);

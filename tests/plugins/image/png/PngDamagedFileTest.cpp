@@ -3,6 +3,8 @@
 #include "PngBytes.h"
 #include "PngHarness.h"
 
+#include <ZolTest/FileBytes.h>
+
 #include <ZolTest/MessageOf.h>
 
 #include <gtest/gtest.h>
@@ -71,7 +73,7 @@ TEST(PngDamaged, EveryDamageEndsInTheReadersMessage)
     {
         SCOPED_TRACE(c.name);
         const std::string path = h.dir.file(c.name + ".png");
-        writeFile(path, c.make());
+        ZolTest::writeFileBytes(path, c.make());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { h.read(path); }), "PNG: error reading " + path);
         ZolFB::FBInfo info;

@@ -4,6 +4,8 @@
 #include "PngBytes.h"
 #include "PngHarness.h"
 
+#include <ZolTest/FileBytes.h>
+
 #include <ZolTest/RowsTopFirst.h>
 
 #include <ZolTest/AttributeText.h>
@@ -194,7 +196,7 @@ TEST(PngRead, ColourChunksBecomeColourAttributes)
 TEST(PngRead, GammaDensityAndProfile)
 {
     PngHarness h;
-    const Bytes profile = readFile("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    const Bytes profile = ZolTest::readFileBytes("/usr/share/color/icc/colord/AdobeRGB1998.icc");
     ASSERT_GT(profile.size(), 100u);
     struct Case
     {

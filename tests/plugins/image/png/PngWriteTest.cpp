@@ -116,9 +116,12 @@ TEST(PngWrite, FailuresLeaveNoFile)
     EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { h.io->writeImage(*fb, missing, {}); }),
               "PNG: error open file " + missing);
 
-    const FrameBuffer empty(0, 4, 3, FrameBuffer::UCHAR);
-    const std::string path = h.dir.file("empty.png");
-    EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { h.io->writeImage(empty, path, {}); }),
-              "PNG: error reading " + path);
-    EXPECT_FALSE(ZolUtil::fileExists(path));
+    const FrameBuffer noWidth(0, 4, 3, FrameBuffer::UCHAR), noChannels(4, 4, 0, FrameBuffer::UCHAR);
+    for (const FrameBuffer* empty : {&noWidth, &noChannels})
+    {
+        const std::string path = h.dir.file("empty.png");
+        EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { h.io->writeImage(*empty, path, {}); }),
+                  "PNG: error reading " + path);
+        EXPECT_FALSE(ZolUtil::fileExists(path));
+    }
 }
