@@ -1,13 +1,12 @@
 #include "JpegPaths.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ZolFB {
 namespace JPEG {
 
 namespace {
-
-int largestHorizontalFactor(const jpeg_decompress_struct& info) { return info.max_h_samp_factor; }
 
 // Every component's coded width (its blocks) is the part of the image width
 // its sampling gives, so the decoder's raw rows are the planes' rows.
@@ -18,7 +17,7 @@ bool blocksFitPlanes(const jpeg_decompress_struct& info)
     {
         const jpeg_component_info& component = info.comp_info[c];
         const JDIMENSION planeWidth =
-            JDIMENSION(double(component.h_samp_factor) / largestHorizontalFactor(info) * info.image_width);
+            JDIMENSION(double(component.h_samp_factor) / info.max_h_samp_factor * info.image_width);
         if (component.width_in_blocks * DCTSIZE != planeWidth) return false;
     }
     return true;
@@ -78,7 +77,9 @@ void readPlanar(Decoder& decoder, FrameBuffer& fb)
 
     // The last band of rows may reach past a plane's rows (the blocks below
     // the image); the decoder writes nothing there, but each row needs a pointer.
-    std::vector<JSAMPLE> spare(size_t(info.comp_info[0].width_in_blocks) * DCTSIZE);
+    JDIMENSION widestRow = 0;
+    for (int c = 0; c < 3; ++c) widestRow = std::max(widestRow, info.comp_info[c].width_in_blocks * DCTSIZE);
+    std::vector<JSAMPLE> spare(widestRow);
     const int band = info.max_v_samp_factor * DCTSIZE;
     std::vector<JSAMPROW> rows[3];
     JSAMPARRAY bands[3];
