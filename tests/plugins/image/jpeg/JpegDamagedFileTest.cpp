@@ -176,3 +176,14 @@ TEST(JpegDamaged, HostileFilesEndInTheReadersMessages)
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     }
 }
+
+TEST(JpegDamaged, MissingFileIsNamed)
+{
+    JpegHarness h;
+    const std::string missing = h.dir.file("missing.jpg");
+    ZolFB::FBInfo info;
+    EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { h.io->getImageInfo(missing, info); }),
+              "JPEG: cannot open " + missing);
+    EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { h.read(missing); }),
+              "Cannot open " + missing + " for reading");
+}
