@@ -50,8 +50,7 @@ struct Loop : HandBuiltProgram
     Loop()
     {
         const Type* i = context->intType;
-        auto* d = new NativeType<double>(context, "double", DoubleRep::_rep);
-        context->globalModule()->addSymbol(d);
+        const Type* d = context->doubleType;
         const unsigned pure = Function::AttrPure | Function::AttrNoSideEffects;
         Function* lessOrEqual = builder.native("<=", nodeFunc<bool>(lessOrEqualInts), context->boolType, {i, i},
                                                pure | Function::AttrOperator);

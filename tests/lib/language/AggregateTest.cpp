@@ -22,23 +22,22 @@ int shown(const Node& node, Thread& thread)
 
 } // namespace
 
-AggregateTest::AggregateTest() : floatType(new FloatType(context)), doubleType(new DoubleType(context))
+AggregateTest::AggregateTest()
 {
-    context->globalModule()->addSymbols(floatType, doubleType, new OneRepeatedArg(context, "?+"), nullptr);
     const auto* anything = dynamic_cast<const Type*>(context->globalModule()->findSymbol(context->internName("?")));
     show = builder.native("show", nodeFunc<int>(shown), context->intType, {anything});
 }
 
 Node* AggregateTest::constant(float value)
 {
-    auto* node = new DataNode(0, FloatRep::_rep->constant, floatType);
+    auto* node = new DataNode(0, FloatRep::_rep->constant, context->floatType);
     node->data._float = value;
     return node;
 }
 
 Node* AggregateTest::constant(double value)
 {
-    auto* node = new DataNode(0, DoubleRep::_rep->constant, doubleType);
+    auto* node = new DataNode(0, DoubleRep::_rep->constant, context->doubleType);
     node->data._double = value;
     return node;
 }

@@ -31,9 +31,6 @@ class AggregateTest : public ThreadRunTest
     Node* constant(float value);
     Node* constant(double value);
 
-    // Element types beside the context's, and the repeating pattern of the list constructor.
-    FloatType* floatType;
-    DoubleType* doubleType;
     // show(x): prints x as its type does; 1.
     Function* show;
 };

@@ -30,14 +30,6 @@ class ClassTest : public ::testing::Test
         delete context;
     }
 
-    template <typename T>
-    const Type* type(const char* name, const MachineRep* rep)
-    {
-        auto* t = new NativeType<T>(context, name, rep);
-        context->globalModule()->addSymbol(t);
-        return t;
-    }
-
     // A class in the global module with one field per type, named prefix0, prefix1, ...
     Class* declare(const char* name, std::vector<const Class*> bases, std::vector<const Type*> fields,
                    const std::string& prefix = "f")
@@ -74,11 +66,11 @@ TEST_F(ClassTest, FieldsAreLaidOutAtTheirKindsAlignment)
 {
     const Type* i = context->intType;
     const Type* p = context->objectType;
-    const Type* f = type<float>("float", FloatRep::_rep);
-    const Type* l = type<int64_t>("int64", Int64Rep::_rep);
-    const Type* d = type<double>("double", DoubleRep::_rep);
-    const Type* s = type<int16_t>("short", ShortRep::_rep);
-    const Type* c = type<int8_t>("byte", CharRep::_rep);
+    const Type* f = context->floatType;
+    const Type* l = context->int64Type;
+    const Type* d = context->doubleType;
+    const Type* s = context->shortType;
+    const Type* c = context->byteType;
     struct Case
     {
         std::vector<const Type*> fields;

@@ -26,9 +26,7 @@ class FunctionTest : public ::testing::Test
   protected:
     FunctionTest()
     {
-        auto* type = new NativeType<float>(context, "float", FloatRep::_rep);
-        context->globalModule()->addSymbol(type);
-        floatType = type;
+        floatType = context->floatType;
         context->setError(errors);
     }
     ~FunctionTest() override { delete context; }

@@ -101,12 +101,6 @@ void dropMachine()
     s_machine = nullptr;
 }
 
-Value VoidType::nodeEval(const Node* node, Thread& thread) const
-{
-    node->evalAs<void>(thread);
-    return Value();
-}
-
 ObjectType::ObjectType(Context* context, const char* name) : Type(context, name, PointerRep::_rep)
 {
     clearTypeFlags(PrimitiveFlag);
@@ -134,47 +128,43 @@ const char* afterMachine(const char* name)
 
 } // namespace
 
-TestContext::TestContext() : Context(afterMachine("test"), "test")
+namespace {
+
+// The first function of that name and kind in the global module.
+template <typename Kind>
+Kind* structural(Context* context, const char* name)
 {
-    intType = new IntType(this);
-    boolType = new BoolType(this);
-    voidType = new VoidType(this);
-    objectType = new ObjectType(this, "object");
+    Symbol* root = context->globalModule();
+    for (Symbol* s = root->findSymbol(context->lookupName(name)); s; s = s->nextOverload())
+        if (auto* found = dynamic_cast<Kind*>(s)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+TestContext::TestContext() : QzLangContext(afterMachine("test"), "test")
+{
+    objectType = new ObjectType(this, "test_object");
     exceptionBase = new Class(this, "base_object", nullptr);
-    exceptionType = new ExceptionType(this, exceptionBase);
-    nilType = new ObjectType(this, "nil");
     typeSymbolType = new ObjectType(this, "type_symbol");
-    globalModule()->addSymbols(intType, boolType, voidType, objectType, exceptionBase, exceptionType, nilType, nullptr);
+    globalModule()->addSymbols(objectType, exceptionBase, nullptr);
     auto* runtime = new Namespace(this, "runtime");
     globalModule()->addSymbol(runtime);
     runtime->addSymbol(typeSymbolType);
-    setNilType(nilType);
-    setBoolType(boolType);
-    setExceptionClass(exceptionType);
 
-    globalModule()->addSymbols(new MatchAnyThing(this, "?"), new VarArg(this, "?varargs"),
-                               new MatchAnyReference(this, "?reference"), new MatchList(this, "?list"),
-                               new MatchAnyClassOrInterface(this, "?class_or_interface"),
-                               new MatchNonPrimitiveOrNil(this, "?non_primitive_or_nil"),
-                               new MatchAnyNonPrimitiveReference(this, "?non_primitive_reference"), nullptr);
-    noOp = new NoOp(this);
-    statementList = new SimpleBlock(this);
-    patternBlock = new PatternBlock(this);
-    frame = new FixedFrameBlock(this);
-    dynamicCast = new DynamicCast(this);
-    returnValue = new ReturnFromFunction(this, true);
-    returnVoid = new ReturnFromFunction(this, false);
-    conditional = new NonPrimitiveCondExr(this);
-    patternTest = new PatternTest(this);
-    boolPatternTest = new BoolPatternTest(this);
-    caseTest = new CaseTest(this);
-    variantMatch = new VariantMatch(this);
-    globalModule()->addSymbols(noOp, statementList, patternBlock, frame, dynamicCast, returnValue, returnVoid,
-                               conditional, patternTest, boolPatternTest, caseTest, variantMatch, nullptr);
-    setDynamicCastFunction(dynamicCast);
+    noOp = noOpFunction;
+    statementList = statementListFunction;
+    patternBlock = patternBlockFunction;
+    frame = frameBlockFunction;
+    dynamicCast = structural<DynamicCast>(this, "__dynamic_cast");
+    returnValue = returnValueFunction;
+    returnVoid = returnVoidFunction;
+    variantMatch = caseFunction;
+    conditional = structural<NonPrimitiveCondExr>(this, "?:");
+    patternTest = structural<PatternTest>(this, "__pattern_test");
+    boolPatternTest = structural<BoolPatternTest>(this, "__bool_pattern_test");
+    caseTest = structural<CaseTest>(this, "__case_test");
 }
-
-Object* TestContext::exceptionObject(Exception& e) { return ExceptionType::newException(exceptionType, e); }
 
 Function* TreeBuilder::native(const char* name, NodeFunc func, const Type* returnType, std::vector<const Type*> argTypes,
                               unsigned attributes)

@@ -1,13 +1,11 @@
 #ifndef QZ_TESTS_LANGUAGEFIXTURE_H
 #define QZ_TESTS_LANGUAGEFIXTURE_H
 
-// The least of the type library, the compiler and the calling conventions
-// that tests of the runtime need: an int, a void and an object type over the
-// machine representations, the bool type and the exception class, the type
-// patterns and structural functions the language context makes, a context
-// that turns run-time errors into exception objects, and node functions to
-// build small trees by hand.
+// What tests of the runtime build trees with: the language context with its
+// built-in types, type patterns and structural functions, a plain object
+// type, and node functions to build small trees by hand.
 
+#include "compiler/QzLangContext.h"
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
@@ -23,6 +21,9 @@
 #include "exec/QzProcess.h"
 #include "exec/StructuralFunctions.h"
 #include "exec/Thread.h"
+#include "types/NilType.h"
+#include "types/NumberTypes.h"
+#include "types/VoidType.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -45,7 +46,8 @@ void ensureMachine();
 // Destroys the machine ensureMachine made, if any, so a test can make its own.
 void dropMachine();
 
-// A primitive type whose native values are T, in the representation `rep`.
+// A primitive type whose native values are T, in the representation `rep`,
+// for tests that need a type the language context does not have.
 template <typename T>
 class NativeType : public PrimitiveType
 {
@@ -80,34 +82,7 @@ class NativeType : public PrimitiveType
     }
 };
 
-class IntType : public NativeType<int32_t>
-{
-  public:
-    explicit IntType(Context* context) : NativeType(context, "int", IntRep::_rep) {}
-};
-
-class FloatType : public NativeType<float>
-{
-  public:
-    explicit FloatType(Context* context) : NativeType(context, "float", FloatRep::_rep) {}
-};
-
-class DoubleType : public NativeType<double>
-{
-  public:
-    explicit DoubleType(Context* context) : NativeType(context, "double", DoubleRep::_rep) {}
-};
-
-class VoidType : public PrimitiveType
-{
-  public:
-    explicit VoidType(Context* context) : PrimitiveType(context, "void", VoidRep::_rep) {}
-    Object* newObject() const override { return nullptr; }
-    Value nodeEval(const Node* node, Thread& thread) const override;
-    void nodeEval(void*, const Node* node, Thread& thread) const override { nodeEval(node, thread); }
-};
-
-// A type of heap objects (not primitive), such as a class.
+// A type of heap objects (not primitive) that tests make and print plainly.
 class ObjectType : public Type
 {
   public:
@@ -119,20 +94,17 @@ class ObjectType : public Type
 
 using ExceptionObject = ExceptionType::Exception;
 
-class TestContext : public Context
+// The language context, with what tests reach of it under short names and
+// a few types of their own.
+class TestContext : public QzLangContext
 {
   public:
     TestContext();
-    Object* exceptionObject(Exception& e) override;
 
-    IntType* intType;
-    BoolType* boolType;
-    VoidType* voidType;
+    // A plain type of heap objects, "test_object".
     ObjectType* objectType;
-    // The base the language context gives the exception class.
+    // A class without fields or base, "base_object".
     Class* exceptionBase;
-    ExceptionType* exceptionType;
-    ObjectType* nilType;
     // What the hidden base-class words of class instances hold.
     ObjectType* typeSymbolType;
 

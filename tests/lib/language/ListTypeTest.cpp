@@ -98,7 +98,7 @@ TEST_F(ListTypeTest, OneTypePerElementTypeNamedAfterIt)
     // Lists of related element types match as their elements do.
     Bindings bindings;
     EXPECT_EQ(ints->match(context->listType(context->intType), bindings), 1);
-    EXPECT_EQ(ints->match(context->listType(floatType), bindings), 0);
+    EXPECT_EQ(ints->match(context->listType(context->floatType), bindings), 0);
 }
 
 TEST_F(ListTypeTest, DeclaresConsHeadTailEqualityAndAnOpenEndedConstructor)
@@ -175,8 +175,8 @@ TEST_F(ListTypeTest, TreesBuildWalkAndPrintLists)
 
 TEST_F(ListTypeTest, HeadReadsEachKindOfElement)
 {
-    ListType* floats = context->listType(floatType);
-    ListType* doubles = context->listType(doubleType);
+    ListType* floats = context->listType(context->floatType);
+    ListType* doubles = context->listType(context->doubleType);
     auto firstOf = [&](ListType* type, Node* element) {
         return builder.call(over("head", type),
                             {builder.call(over("cons", type), {element, builder.object(type, nullptr)})});

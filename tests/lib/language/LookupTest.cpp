@@ -22,8 +22,6 @@ class LookupTest : public ::testing::Test
   protected:
     LookupTest()
     {
-        auto* floatType = new NativeType<float>(context, "float", FloatRep::_rep);
-        context->globalModule()->addSymbol(floatType);
         a = declareClass("A", {});
         b = declareClass("B", {a});
         c = declareClass("C", {b});

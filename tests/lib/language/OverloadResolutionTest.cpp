@@ -42,12 +42,11 @@ class OverloadResolutionTest : public ::testing::Test
   protected:
     OverloadResolutionTest()
     {
-        floatType = addType(new NativeType<float>(context, "float", FloatRep::_rep));
+        floatType = context->floatType;
         halfType = addType(new NativeType<int16_t>(context, "half", ShortRep::_rep));
         stringType = addType(new ObjectType(context, "string"));
         vectorType = addType(new NativeType<Vector<float, 3>>(context, "vector", Vector3FloatRep::_rep));
-        // int to float loses nothing, int to half does.
-        declare("float", floatType, {context->intType}, Function::AttrCast);
+        // int to float loses nothing (the context's float declares it), int to half does.
         declare("half", halfType, {context->intType}, Function::AttrCast | Function::AttrLossy);
         shape = builder.declareClass("Shape", nullptr);
         square = builder.declareClass("Square", shape);
@@ -172,7 +171,6 @@ TEST_F(OverloadResolutionTest, TheLowestTotalWinsAndSaysHowItMatched)
 // move the walk before the first parameter: the candidate is rejected.
 TEST_F(OverloadResolutionTest, AMisplacedRepeatingPatternRejectsItsCandidate)
 {
-    addType(new TwoRepeatedArg(context, "??+"));
     Function* pairs = withOptional("pairs", "int", "??+", 0xffff);
     const Type* i = context->intType;
     Bindings bindings;
@@ -189,7 +187,8 @@ TEST_F(OverloadResolutionTest, ConversionsAreFoundThroughTheTargetType)
     EXPECT_EQ(toFloat->name().str(), "float");
     EXPECT_FALSE(toFloat->isLossy());
     EXPECT_TRUE(context->findCast(context->intType, halfType)->isLossy());
-    EXPECT_EQ(context->findCast(floatType, context->intType), nullptr);
+    EXPECT_TRUE(context->findCast(floatType, context->intType)->isLossy());
+    EXPECT_EQ(context->findCast(stringType, context->intType), nullptr);
     EXPECT_EQ(context->findCast(shape, square), context->dynamicCastFunction());
     EXPECT_EQ(context->findCast(square, shape), context->dynamicCastFunction());
     EXPECT_EQ(context->findCast(square, measurable), context->dynamicCastFunction());

@@ -27,9 +27,7 @@ class SignatureTest : public ::testing::Test
   protected:
     SignatureTest()
     {
-        auto* f = new NativeType<float>(context, "float", FloatRep::_rep);
-        context->globalModule()->addSymbol(f);
-        floatType = f;
+        floatType = context->floatType;
         builder.installStandardFunctions();
         process = new Process(context);
     }

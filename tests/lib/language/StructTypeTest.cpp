@@ -47,7 +47,7 @@ class StructTypeTest : public AggregateTest
 
 TEST_F(StructTypeTest, ANameMakesOneTypeWhateverTheFields)
 {
-    EXPECT_EQ(context->structType(nullptr, "Point", {{"w", floatType}}), point);
+    EXPECT_EQ(context->structType(nullptr, "Point", {{"w", context->floatType}}), point);
     EXPECT_EQ(point->scope(), context->globalModule());
     ASSERT_EQ(point->memberVariables().size(), 3u);
     EXPECT_EQ(point->memberVariables()[2]->name().str(), "z");

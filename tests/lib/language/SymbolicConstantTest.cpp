@@ -111,12 +111,12 @@ TEST_F(SymbolicConstantTest, AnAliasThroughAFunctionNeverResolves)
 
 TEST_F(SymbolicConstantTest, AReferenceTypeMatchesOnlyItself)
 {
-    auto* floatType = global(new NativeType<float>(context, "float", FloatRep::_rep));
-    auto* first = global(new ReferenceType(context, "float&", floatType));
+    auto* floatType = global(new NativeType<float>(context, "real", FloatRep::_rep));
+    auto* first = global(new ReferenceType(context, "real&", floatType));
     EXPECT_EQ(floatType->referenceType(), first);
     EXPECT_TRUE(first->isReferenceType());
     EXPECT_EQ(first->dereferencedType(), floatType);
-    auto* second = new ReferenceType(context, "float&", floatType);
+    auto* second = new ReferenceType(context, "real&", floatType);
     EXPECT_EQ(floatType->referenceType(), second); // the later one replaces it
     Bindings bindings;
     EXPECT_EQ(first->match(first, bindings), 1);

@@ -19,7 +19,7 @@ namespace {
 class TupleTypeTest : public AggregateTest
 {
   protected:
-    TupleTypeTest() : pair(context->tupleType({context->intType, floatType})) {}
+    TupleTypeTest() : pair(context->tupleType({context->intType, context->floatType})) {}
 
     Function* defaultConstructor(TupleType* tuple)
     {
@@ -36,16 +36,16 @@ class TupleTypeTest : public AggregateTest
 
 TEST_F(TupleTypeTest, OneTypePerElementListWithItsMembersAndConstructors)
 {
-    EXPECT_EQ(context->tupleType({context->intType, floatType}), pair);
+    EXPECT_EQ(context->tupleType({context->intType, context->floatType}), pair);
     EXPECT_EQ(pair->name().str(), "(int,float)");
     EXPECT_EQ(context->tupleType({})->name().str(), "()");
-    EXPECT_NE(context->tupleType({floatType, context->intType}), pair);
+    EXPECT_NE(context->tupleType({context->floatType, context->intType}), pair);
 
     ASSERT_EQ(pair->memberVariables().size(), 2u);
     EXPECT_EQ(pair->memberVariables()[0]->name().str(), "_0");
     EXPECT_EQ(pair->memberVariables()[0]->storageClass(), context->intType);
     EXPECT_EQ(pair->memberVariables()[1]->name().str(), "_1");
-    EXPECT_EQ(pair->memberVariables()[1]->storageClass(), floatType);
+    EXPECT_EQ(pair->memberVariables()[1]->storageClass(), context->floatType);
 
     Function* none = defaultConstructor(pair);
     Function* both = aggregateConstructor(pair);
@@ -87,7 +87,7 @@ TEST_F(TupleTypeTest, TreesBuildAndPrintTuples)
     } cases[] = {
         {"both elements", builder.call(aggregateConstructor(pair), {builder.constant(1), constant(2.5f)}),
          "(1, 2.5)"},
-        {"allocated", builder.call(defaultConstructor(pair)), "(0, 0)"},
+        {"allocated", builder.call(defaultConstructor(pair)), "(0, 0.0)"},
         {"empty", builder.call(defaultConstructor(empty)), "()"},
         {"nil", builder.object(pair, nullptr), "nil"},
     };

@@ -151,7 +151,7 @@ TEST_F(TypeTest, DeleteObjectOnlyReports)
     ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     object->typeDelete();
     std::ostringstream expected;
-    expected << "Type::deleteObject -- " << static_cast<void*>(object) << " object\n";
+    expected << "Type::deleteObject -- " << static_cast<void*>(object) << " test_object\n";
     EXPECT_EQ(errors.text(), expected.str());
     EXPECT_EQ(object->type, context->objectType);
 }

@@ -143,9 +143,9 @@ TEST_F(ValueAccessTest, StackLoadsReadTheWidthAndSignOfTheirKind)
     Value intMinus7;
     intMinus7._int = -7;
 
-    const NativeType<int16_t>* shortType = type<int16_t>("short", ShortRep::_rep);
-    const NativeType<int8_t>* byteType = type<int8_t>("byte", CharRep::_rep);
-    const NativeType<int64_t>* int64Type = type<int64_t>("int64", Int64Rep::_rep);
+    const Type* shortType = context->shortType;
+    const Type* byteType = context->byteType;
+    const Type* int64Type = context->int64Type;
     const BoolType* boolType = context->boolType;
     for (Thread* thread : threads)
     {
@@ -229,7 +229,7 @@ TEST_F(ValueAccessTest, FieldOfNilRaisesWithABacktrace)
 
 TEST_F(ValueAccessTest, VectorElementsByNumber)
 {
-    const NativeType<float>* floatType = type<float>("float", FloatRep::_rep);
+    const Type* floatType = context->floatType;
     NativeType<Vector<float, 3>>* vector3 = type<Vector<float, 3>>("Vector3f", Vector3FloatRep::_rep);
     auto* y = new MemberVariable(context, "y", floatType, 1, false, Variable::Attribute(0));
     auto* z = new MemberVariable(context, "z", floatType, 2, false, Variable::Attribute(0));

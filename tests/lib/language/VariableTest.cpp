@@ -50,23 +50,23 @@ class VariableTest : public ::testing::Test
 
 TEST_F(VariableTest, TypeNamesBeforeAndAfterResolution)
 {
-    auto* v = global(new StackVariable(context, "v", "float", 0, 0));
-    EXPECT_EQ(v->storageClassName(), context->internName("float"));
+    auto* v = global(new StackVariable(context, "v", "real", 0, 0));
+    EXPECT_EQ(v->storageClassName(), context->internName("real"));
     EXPECT_EQ(v->storageClass(), nullptr); // no such type yet, and no exception
     EXPECT_FALSE(v->isResolved());
 
     auto* m = new Namespace(context, "m");
     context->globalModule()->addSymbol(m);
-    auto* floatType = new NativeType<float>(context, "float", FloatRep::_rep);
+    auto* floatType = new NativeType<float>(context, "real", FloatRep::_rep);
     m->addSymbol(floatType);
-    EXPECT_EQ(v->storageClass(), nullptr); // "float" names nothing from the global scope
-    context->globalModule()->addSymbol(new NativeType<float>(context, "float", FloatRep::_rep));
+    EXPECT_EQ(v->storageClass(), nullptr); // "real" names nothing from the global scope
+    context->globalModule()->addSymbol(new NativeType<float>(context, "real", FloatRep::_rep));
     ASSERT_NE(v->storageClass(), nullptr);
-    EXPECT_EQ(v->storageClassName().str(), "float");
+    EXPECT_EQ(v->storageClassName().str(), "real");
 
-    auto* w = global(new StackVariable(context, "w", "m.float", 0, 0));
+    auto* w = global(new StackVariable(context, "w", "m.real", 0, 0));
     EXPECT_EQ(w->storageClass(), floatType);
-    EXPECT_EQ(w->storageClassName().str(), "m.float");
+    EXPECT_EQ(w->storageClassName().str(), "m.real");
 
     // A name of two types resolves to neither.
     context->globalModule()->addSymbols(new ObjectType(context, "twice"), new ObjectType(context, "twice"), nullptr);

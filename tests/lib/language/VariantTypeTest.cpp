@@ -60,7 +60,7 @@ class VariantTypeTest : public AggregateTest
         point->addSymbol(new MemberVariable(context, "x", context->intType, 0, false, Variable::Attribute(3)));
         point->freeze();
         context->globalModule()->addSymbol(shape);
-        circle = new VariantTagType(context, "Circle", floatType);
+        circle = new VariantTagType(context, "Circle", context->floatType);
         square = new VariantTagType(context, "Square", context->intType);
         empty = new VariantTagType(context, "Empty", context->voidType);
         at = new VariantTagType(context, "At", point);
@@ -194,7 +194,7 @@ TEST_F(VariantTypeTest, TreesBuildPrintAndUnpackUnionObjects)
 
 TEST_F(VariantTypeTest, PayloadsOfEachKindRoundTrip)
 {
-    auto* scaled = new VariantTagType(context, "Scaled", doubleType);
+    auto* scaled = new VariantTagType(context, "Scaled", context->doubleType);
     auto* flag = new VariantTagType(context, "Flag", context->boolType);
     shape->addSymbols(scaled, flag, nullptr);
     const struct

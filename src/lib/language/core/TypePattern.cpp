@@ -2,9 +2,13 @@
 
 #include "core/Class.h"
 #include "core/Context.h"
+#include "core/FunctionType.h"
 #include "core/Interface.h"
 #include "core/ListType.h"
 #include "core/ReferenceType.h"
+#include "core/TupleType.h"
+#include "core/VariantType.h"
+#include "exec/MachineReps.h"
 #include "exec/Node.h"
 
 #include <iostream>
@@ -79,5 +83,25 @@ int MatchAnyNonPrimitiveReference::match(const Type* t, Bindings&) const
     const auto* reference = dynamic_cast<const ReferenceType*>(t);
     return reference && reference->dereferencedType() && !reference->dereferencedType()->isPrimitive() ? 1 : 0;
 }
+
+int MatchABoolRep::match(const Type* t, Bindings&) const { return t && t->machineRep() == BoolRep::_rep ? 1 : 0; }
+
+int MatchAnyClass::match(const Type* t, Bindings&) const { return dynamic_cast<const Class*>(t) ? 1 : 0; }
+
+int MatchAnyTuple::match(const Type* t, Bindings&) const { return dynamic_cast<const TupleType*>(t) ? 1 : 0; }
+
+int MatchAnyObjectButNotTuple::match(const Type* t, Bindings&) const
+{
+    return t && !t->isPrimitive() && !t->isPattern() && !dynamic_cast<const TupleType*>(t) ? 1 : 0;
+}
+
+int MatchAnyClassButNotTuple::match(const Type* t, Bindings&) const
+{
+    return dynamic_cast<const Class*>(t) && !dynamic_cast<const TupleType*>(t) ? 1 : 0;
+}
+
+int MatchAnyFunction::match(const Type* t, Bindings&) const { return dynamic_cast<const FunctionType*>(t) ? 1 : 0; }
+
+int MatchAnyVariant::match(const Type* t, Bindings&) const { return dynamic_cast<const VariantType*>(t) ? 1 : 0; }
 
 } // namespace Qz

@@ -116,6 +116,63 @@ class MatchAnyNonPrimitiveReference : public TypePattern
     int match(const Type* t, Bindings& bindings) const override;
 };
 
+// "?bool_rep": every type held in the bool representation.
+class MatchABoolRep : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?class": every class.
+class MatchAnyClass : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?tuple": every tuple type.
+class MatchAnyTuple : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?object_not_tuple": every type that is not primitive, except tuples.
+class MatchAnyObjectButNotTuple : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?class_not_tuple": every class except the tuple types.
+class MatchAnyClassButNotTuple : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?function": every function type.
+class MatchAnyFunction : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
+// "?variant": every union type.
+class MatchAnyVariant : public TypePattern
+{
+  public:
+    using TypePattern::TypePattern;
+    int match(const Type* t, Bindings& bindings) const override;
+};
+
 } // namespace Qz
+
 
 #endif

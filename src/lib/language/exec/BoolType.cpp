@@ -105,6 +105,10 @@ void BoolType::load()
     declare("__for", nodeFunc(forLoop), 0, F::DeclReturn, "void", F::DeclArgs, any, b, any, any);
     declare("__repeat", nodeFunc(repeatLoop), 0, F::DeclReturn, "void", F::DeclArgs, "int", any);
     declare("__for_each", nodeFunc(forEachList), 0, F::DeclReturn, "void", F::DeclArgs, "?reference", "?list", any);
+    declare("__for_each", nodeFunc(forEachDynamicArray), 0, F::DeclReturn, "void", F::DeclArgs, "?reference",
+            "?dyn_array", any);
+    declare("__for_index", nodeFunc(forIndexDynamicArray), 0, F::DeclReturn, "void", F::DeclArgs, "?reference",
+            "?dyn_array", any);
     declare("__while", nodeFunc(whileLoop), 0, F::DeclReturn, "void", F::DeclArgs, b, any);
     declare("__do_while", nodeFunc(doWhileLoop), 0, F::DeclReturn, "void", F::DeclArgs, any, b);
     declare("__break", nodeFunc(breakLoop), 0, F::DeclReturn, "void");

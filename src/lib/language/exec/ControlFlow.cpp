@@ -7,7 +7,9 @@
 #include "exec/NodePrinter.h"
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
+#include "types/DynamicArray.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -163,6 +165,57 @@ void forEachList(const Node& node, Thread& thread)
         cell = ListType::nextOf(cell);
     }
     thread.jumpPointEnd();
+}
+
+namespace {
+
+// The loops over a dynamic array: the body once per element counted before
+// the first run, with `each` preparing element i. The loop stops early when
+// the array has become too short to hold element i.
+template <typename Each>
+void overDynamicArray(const Node& node, Thread& thread, Each each)
+{
+    auto* const array = static_cast<DynamicArray*>(node.arg(1)->evalAs<void*>(thread));
+    if (!array) return;
+    const size_t es = array->elementSize();
+    const size_t count = array->size() / es;
+    const Node* const body = node.arg(2);
+    volatile size_t i = 0;
+    thread.jumpPointBegin(loopReasons);
+    if (const int reason = qzSetJump(thread.jumpPoint()))
+    {
+        if (landedOnBreak(thread, reason)) return;
+        i = i + 1;
+    }
+    for (; i < count && (i + 1) * es <= array->size(); i = i + 1)
+    {
+        each(array, size_t(i));
+        body->eval(thread);
+    }
+    thread.jumpPointEnd();
+}
+
+} // namespace
+
+void forEachDynamicArray(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    void* const variable = node.arg(0)->evalAs<void*>(thread);
+    const auto* reference = static_cast<const ReferenceType*>(node.arg(0)->type());
+    const size_t size = reference->dereferencedType()->machineRep()->size;
+    overDynamicArray(node, thread, [&](DynamicArray* array, size_t i) {
+        std::memcpy(variable, array->element(i), std::min(size, array->elementSize()));
+    });
+}
+
+void forIndexDynamicArray(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    void* const index = node.arg(0)->evalAs<void*>(thread);
+    overDynamicArray(node, thread, [&](DynamicArray*, size_t i) {
+        const auto value = int32_t(i);
+        std::memcpy(index, &value, sizeof value);
+    });
 }
 
 void whileLoop(const Node& node, Thread& thread) { conditionalLoop(node, thread, node.arg(0), node.arg(1), false); }

@@ -33,6 +33,13 @@ void whileLoop(const Node& node, Thread& thread);
 // loop variable (a reference), list, body: the body once per element, in
 // order, with the element copied into the loop variable; nil runs nothing.
 void forEachList(const Node& node, Thread& thread);
+// loop variable (a reference), dynamic array, body: the body once per
+// element counted at the start, the element copied into the loop variable;
+// nil runs nothing.
+void forEachDynamicArray(const Node& node, Thread& thread);
+// index variable (a reference), dynamic array, body: the body once per
+// element with its index (an int) in the variable.
+void forIndexDynamicArray(const Node& node, Thread& thread);
 // body, condition.
 void doWhileLoop(const Node& node, Thread& thread);
 [[noreturn]] void breakLoop(const Node& node, Thread& thread);

@@ -76,6 +76,7 @@ class QzReturnFromCatchException : public std::exception
     };
 
 QZ_PLAIN_EXCEPTION(AmbiguousSymbolNameException, "ambiguous symbol name")
+QZ_EXCEPTION(AllocationFailureException, "unable to allocate memory")
 QZ_PLAIN_EXCEPTION(ArchiveReadFailureException, "archive read failure")
 QZ_PLAIN_EXCEPTION(ArchiveUnknownFormatException, "archive format unknown")
 QZ_THREAD_EXCEPTION(BadArgumentTypeException, "incompatible argument type for function")

@@ -1,0 +1,107 @@
+#ifndef QZ_COMPILER_QZLANGCONTEXT_H
+#define QZ_COMPILER_QZLANGCONTEXT_H
+
+#include "core/Context.h"
+#include "exec/Collector.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace Qz {
+
+class BoolType;
+class ByteType;
+class CaseTest;
+class CharType;
+class DoubleType;
+class DynamicArrayType;
+class ExceptionType;
+class FixedArrayType;
+class FixedFrameBlock;
+class FloatType;
+class Int64Type;
+class IntType;
+class NilType;
+class NoOp;
+class ObjectInterface;
+class OpaqueType;
+class PatternBlock;
+class ReturnFromFunction;
+class ShortType;
+class SimpleBlock;
+class TypePattern;
+class VariantMatch;
+class VoidType;
+
+// The language context a host makes once: its constructor fills the global
+// module with the built-in types, type patterns and internal functions, in an
+// order where each may name what came before, and it makes every array type.
+// The dynamic cast, the nil and bool types and the exception class are also
+// reachable through the base context's accessors. Slots of what it has not got yet (strings, half, vectors, the modules) stay
+// null until those join it.
+class QzLangContext : public Context
+{
+  public:
+    QzLangContext(const char* name, const char* secondName);
+    ~QzLangContext() override;
+
+    // A language exception object of the exception class with the error's
+    // message (its class name when the message is empty) and its frames.
+    Object* exceptionObject(Exception& e) override;
+
+    // The array type of the element type: a single length 0 gives the
+    // dynamic array "T[]", non-zero lengths the fixed array "T[4,4]". Null
+    // for several lengths with a 0 among them and for element types whose
+    // values arrays cannot hold (void, type patterns).
+    Type* arrayType(const Type* element, uint64_t n, ...);
+    Type* arrayType(const Type* element, const uint64_t* dims, uint64_t n);
+    template <typename Allocator>
+    Type* arrayType(const Type* element, const std::vector<uint64_t, Allocator>& dims)
+    {
+        return arrayType(element, dims.data(), dims.size());
+    }
+
+    // Internal functions.
+    NoOp* noOpFunction = nullptr;
+    SimpleBlock* statementListFunction = nullptr;
+    PatternBlock* patternBlockFunction = nullptr;
+    FixedFrameBlock* frameBlockFunction = nullptr;
+    ReturnFromFunction* returnValueFunction = nullptr;
+    ReturnFromFunction* returnVoidFunction = nullptr;
+    VariantMatch* caseFunction = nullptr;
+    TypePattern* matchAnyTypePattern = nullptr;
+
+    // Types.
+    NilType* nilType = nullptr;
+    VoidType* voidType = nullptr;
+    BoolType* boolType = nullptr;
+    IntType* intType = nullptr;
+    Int64Type* int64Type = nullptr;
+    ShortType* shortType = nullptr;
+    FloatType* floatType = nullptr;
+    DoubleType* doubleType = nullptr;
+    CharType* charType = nullptr;
+    ByteType* byteType = nullptr;
+    FixedArrayType* float4ArrayType = nullptr;
+    FixedArrayType* float3ArrayType = nullptr;
+    FixedArrayType* float2ArrayType = nullptr;
+    ObjectInterface* objectInterface = nullptr;
+    DynamicArrayType* charArrayType = nullptr;
+    ExceptionType* exceptionType = nullptr;
+
+  private:
+    void build();
+
+    template <typename Key, typename Value>
+    using Cache = std::map<Key, Value, std::less<Key>, GCAllocator<std::pair<const Key, Value>>>;
+
+    Cache<const Type*, DynamicArrayType*> m_dynamicArrayTypes;
+    Cache<std::pair<const Type*, uint64_t>, FixedArrayType*> m_fixedArrayTypes;
+};
+
+} // namespace Qz
+
+#endif

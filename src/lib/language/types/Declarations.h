@@ -1,0 +1,46 @@
+#ifndef QZ_TYPES_DECLARATIONS_H
+#define QZ_TYPES_DECLARATIONS_H
+
+#include "core/Function.h"
+#include "exec/Node.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace Qz {
+
+class Context;
+class Symbol;
+
+// The declarations a type's load() makes, collected in order and published
+// together into a scope.
+class Declarations
+{
+  public:
+    explicit Declarations(Context* context) : m_context(context) {}
+
+    // A native function of that result and argument type names, with its
+    // compiled twin unless that is null.
+    template <typename Twin = void (*)()>
+    Function* function(const std::string& name, NodeFunc func, unsigned attributes, const std::string& result,
+                       std::initializer_list<std::string> args, Twin twin = nullptr)
+    {
+        return add(name, func, attributes, result, args, reinterpret_cast<Function::CompiledFunction>(twin));
+    }
+    void add(Symbol* symbol) { m_symbols.push_back(symbol); }
+    // Adds everything collected to the scope, in order, and starts afresh.
+    void publish(Symbol* scope);
+
+  private:
+    Function* add(const std::string& name, NodeFunc func, unsigned attributes, const std::string& result,
+                  std::initializer_list<std::string> args, Function::CompiledFunction twin);
+
+    Context* m_context;
+    std::vector<Symbol*> m_symbols;
+};
+
+} // namespace Qz
+
+#endif
