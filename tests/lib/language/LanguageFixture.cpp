@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 
 namespace QzTest {
 
@@ -204,6 +205,36 @@ Function* TreeBuilder::declared(const Symbol* scope, const char* name, int numAr
         if (function && function->numArgs() == numArgs) return function;
     }
     return nullptr;
+}
+
+Function* TreeBuilder::overload(const Symbol* scope, const char* name, const std::vector<const Type*>& argTypes)
+{
+    const Name wanted = scope->context()->lookupName(name);
+    for (Symbol* s = wanted.isNull() ? nullptr : scope->findSymbol(wanted); s; s = s->nextOverload())
+    {
+        auto* function = dynamic_cast<Function*>(s);
+        if (!function || function->numArgs() != int(argTypes.size())) continue;
+        function->resolve();
+        bool same = true;
+        for (size_t i = 0; i < argTypes.size(); ++i)
+            same = same && function->argType(int(i)) == argTypes[i];
+        if (same) return function;
+    }
+    return nullptr;
+}
+
+Node* TreeBuilder::callOf(const char* name, const std::vector<const Type*>& argTypes, std::initializer_list<Node*> args)
+{
+    const Function* function = overload(m_context->globalModule(), name, argTypes);
+    if (!function) throw std::runtime_error(std::string("no overload of ") + name);
+    return call(function, args);
+}
+
+Node* TreeBuilder::constantOf(const Type* type, const Value& value)
+{
+    auto* node = new DataNode(0, type->machineRep()->constant, type);
+    node->data = value;
+    return node;
 }
 
 Function* TreeBuilder::bump()

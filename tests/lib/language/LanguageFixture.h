@@ -9,6 +9,7 @@
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
+#include "core/ReferenceType.h"
 #include "core/Type.h"
 #include "core/Variable.h"
 #include "exec/BoolType.h"
@@ -142,6 +143,18 @@ class TreeBuilder
     // The first function of that name and argument count that a type's
     // loading declared in its scope; null when there is none.
     static Function* declared(const Symbol* scope, const char* name, int numArgs);
+    // The function of that name in the scope whose argument types are
+    // exactly these; null when there is none.
+    static Function* overload(const Symbol* scope, const char* name, const std::vector<const Type*>& argTypes);
+    // The call of the global overload of those argument types over the nodes.
+    Node* callOf(const char* name, const std::vector<const Type*>& argTypes, std::initializer_list<Node*> args);
+    // A constant node of any inline type holding the value's bytes.
+    Node* constantOf(const Type* type, const Value& value);
+    template <typename T>
+    Node* constantOf(const Type* type, T value)
+    {
+        return constantOf(type, Value::holding(value));
+    }
     // bump(a, b): a = a + b; b = 40; a + b. It changes both its arguments.
     Function* bump();
 

@@ -1,5 +1,7 @@
 #include "ThreadRunTest.h"
 
+#include <cstring>
+
 namespace QzTest {
 
 int ThreadRunTest::s_counted = 0;
@@ -67,7 +69,10 @@ std::vector<ThreadRunTest::Outcome> ThreadRunTest::onBothThreads(Node* root)
             o.error = exception ? exception->message.c_str() : "(no exception object)";
         }
         else
+        {
             o.value = thread->returnValue._int;
+            o.whole = thread->returnValue;
+        }
         o.counted = s_counted;
         o.jumpPoints = thread->jumpPoints.size();
         outcomes.push_back(o);
@@ -85,6 +90,18 @@ int ThreadRunTest::value(Node* root)
     }
     EXPECT_EQ(outcomes[0].value, outcomes[1].value);
     return outcomes[0].value;
+}
+
+Value ThreadRunTest::result(Node* root)
+{
+    const std::vector<Outcome> outcomes = onBothThreads(root);
+    for (const Outcome& o : outcomes)
+    {
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.jumpPoints, 0u);
+    }
+    EXPECT_EQ(std::memcmp(outcomes[0].whole._bytes, outcomes[1].whole._bytes, sizeof(Value)), 0);
+    return outcomes[0].whole;
 }
 
 std::string ThreadRunTest::error(Node* root)

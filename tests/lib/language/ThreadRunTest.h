@@ -27,6 +27,7 @@ class ThreadRunTest : public ::testing::Test
     struct Outcome
     {
         int value = 0;
+        Value whole;
         std::string error;
         int counted = 0;
         size_t jumpPoints = 0;
@@ -35,6 +36,9 @@ class ThreadRunTest : public ::testing::Test
     std::vector<Outcome> onBothThreads(Node* root);
     // The one int both thread kinds give, checking that both leave no jump point.
     int value(Node* root);
+    // The one value both thread kinds give (the same bytes), checking that
+    // both leave no jump point.
+    Value result(Node* root);
     // The one error both thread kinds raise.
     std::string error(Node* root);
     // A statement list.

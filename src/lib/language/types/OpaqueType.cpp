@@ -14,13 +14,17 @@
 
 namespace Qz {
 
-OpaqueType::OpaqueType(Context* context, const char* name) : PrimitiveType(context, name, PointerRep::_rep) {}
+// Without a name the type has the empty one.
+OpaqueType::OpaqueType(Context* context, const char* name)
+    : PrimitiveType(context, name ? name : "", PointerRep::_rep)
+{
+}
 
 void OpaqueType::load()
 {
     Context* c = context();
     const std::string own = name().isNull() ? std::string() : name().str();
-    const std::string ownName = name().isNull() ? std::string("$noname$") : own;
+    const std::string ownName = own.empty() ? std::string("$noname$") : own;
     const std::string q = fullyQualifiedName().isNull() ? std::string() : fullyQualifiedName().str();
     const std::string qr = q + "&";
     Declarations local(c);
