@@ -28,7 +28,7 @@ PACKAGES=(
   libraw-dev libopenimageio-dev openimageio-tools
   # convert makes and reads SGI, Radiance and UYVY files for the small-format plug-ins' tests.
   imagemagick
-  # The OpenGL text renderer (fonts, UTF-8 text) and the glu and algebra modules.
+  # The OpenGL text renderer (fonts, UTF-8 text), the glu and algebra modules, and the Qz char type (UTF-8).
   libfreetype-dev libftgl-dev libglu1-mesa-dev libeigen3-dev libutfcpp-dev
   # The qel scanner and parser and the Qz compiler; the Qz collector.
   flex bison libgc-dev

@@ -1,6 +1,7 @@
 #include "compiler/QzLangContext.h"
 
 #include "core/Alias.h"
+#include "core/ArchivingPaused.h"
 #include "core/TypePattern.h"
 #include "exec/BoolType.h"
 #include "exec/Exception.h"
@@ -26,24 +27,6 @@ namespace Qz {
 
 namespace {
 
-// Clears the context's archive flag for its lifetime and puts it back after,
-// also when an exception leaves: built-in symbols carry no archive mark.
-class OutsideArchive
-{
-  public:
-    explicit OutsideArchive(Context* context) : m_context(context), m_saved(context->archiving())
-    {
-        context->setArchiving(false);
-    }
-    ~OutsideArchive() { m_context->setArchiving(m_saved); }
-    OutsideArchive(const OutsideArchive&) = delete;
-    OutsideArchive& operator=(const OutsideArchive&) = delete;
-
-  private:
-    Context* m_context;
-    bool m_saved;
-};
-
 // The readable name of the exception's class, such as Qz::OutOfRangeException.
 std::string className(const std::exception& e)
 {
@@ -67,7 +50,7 @@ T* firstOfKind(Symbol* head)
 
 QzLangContext::QzLangContext(const char* name, const char* secondName) : Context(name, secondName)
 {
-    const OutsideArchive outside(this);
+    const ArchivingPaused paused(this);
     build();
 }
 
@@ -197,7 +180,7 @@ Type* QzLangContext::arrayType(const Type* element, const uint64_t* dims, uint64
             return known;
     }
     if (!DynamicArrayType::holds(element)) return nullptr;
-    const OutsideArchive outside(this);
+    const ArchivingPaused paused(this);
     if (dynamic)
     {
         auto* type = new DynamicArrayType(this, text.c_str(), nullptr, element, int(n));

@@ -14,7 +14,6 @@ namespace Qz {
 
 class BoolType;
 class ByteType;
-class CaseTest;
 class CharType;
 class DoubleType;
 class DynamicArrayType;
@@ -22,16 +21,22 @@ class ExceptionType;
 class FixedArrayType;
 class FixedFrameBlock;
 class FloatType;
+class Function;
+class HalfType;
 class Int64Type;
 class IntType;
+class MathModule;
+class MathUtilModule;
 class NilType;
 class NoOp;
 class ObjectInterface;
 class OpaqueType;
 class PatternBlock;
+class RegexType;
 class ReturnFromFunction;
 class ShortType;
 class SimpleBlock;
+class StringType;
 class TypePattern;
 class VariantMatch;
 class VoidType;
@@ -91,6 +96,23 @@ class QzLangContext : public Context
     ObjectInterface* objectInterface = nullptr;
     DynamicArrayType* charArrayType = nullptr;
     ExceptionType* exceptionType = nullptr;
+
+    // Null until the types and modules that fill them join the constructor.
+    Function* curryFunction = nullptr;
+    Function* partialApplyFunction = nullptr;
+    Function* partialEvalFunction = nullptr;
+    HalfType* halfType = nullptr;
+    StringType* stringType = nullptr;
+    RegexType* regexType = nullptr;
+    const Type* vec4fType = nullptr;
+    const Type* vec3fType = nullptr;
+    const Type* vec2fType = nullptr;
+    MathModule* mathModule = nullptr;
+    MathUtilModule* mathUtilModule = nullptr;
+    OpaqueType* nameHandleType = nullptr;
+    OpaqueType* symbolHandleType = nullptr;
+    OpaqueType* typeSymbolHandleType = nullptr;
+    OpaqueType* functionSymbolHandleType = nullptr;
 
   private:
     void build();

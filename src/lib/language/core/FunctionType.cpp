@@ -1,5 +1,6 @@
 #include "core/FunctionType.h"
 
+#include "core/ArchivingPaused.h"
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/ReferenceType.h"
@@ -17,24 +18,6 @@
 namespace Qz {
 
 namespace {
-
-// The symbols a type declares for itself are no module's own: the context's
-// archive flag is off while they are made.
-class ArchivingPaused
-{
-  public:
-    explicit ArchivingPaused(Context* context) : m_context(context), m_was(context->archiving())
-    {
-        context->setArchiving(false);
-    }
-    ~ArchivingPaused() { m_context->setArchiving(m_was); }
-    ArchivingPaused(const ArchivingPaused&) = delete;
-    ArchivingPaused& operator=(const ArchivingPaused&) = delete;
-
-  private:
-    Context* m_context;
-    bool m_was;
-};
 
 // A signature entry as a declaration names it: the empty text for none.
 std::string entryName(const Signature& signature, size_t i)
