@@ -21,8 +21,8 @@ PACKAGES=(
   libopenjph-dev openjph-tools
   # fmt_tiff, fmt_jpeg and fmt_png; zlib also for the qel library.
   libtiff-dev libtiff-tools libjpeg62-turbo-dev libpng-dev libexif-dev zlib1g-dev
-  # fmt_jpeg and fmt_png tests and benchmarks: files made with convert, checked with djpeg,
-  # TurboJPEG and exiftool; ICC profiles from colord-data.
+  # Image plug-in tests and benchmarks: TIFF, Targa, JPEG and PNG files made and read with
+  # convert, checked with djpeg, TurboJPEG and exiftool; ICC profiles from colord-data.
   imagemagick libjpeg-turbo-progs libturbojpeg0-dev libimage-exiftool-perl colord-data
   # fmt_oiio and fmt_raw; oiiotool also reads what our writers make, in tests and benchmarks.
   libraw-dev libopenimageio-dev openimageio-tools
