@@ -51,7 +51,7 @@ const std::string& tiffcp(const std::string& in, const std::string& out, const s
     return out;
 }
 
-void patchShortEntry(const std::string& path, int tag, int value)
+void patchEntry(const std::string& path, int tag, uint32_t value)
 {
     runTool("python3 -c '\n"
             "import struct, sys\n"
@@ -60,10 +60,19 @@ void patchShortEntry(const std::string& path, int tag, int value)
             "ifd = struct.unpack(\"<I\", d[4:8])[0]\n"
             "for i in range(struct.unpack(\"<H\", d[ifd:ifd + 2])[0]):\n"
             "    e = ifd + 2 + 12 * i\n"
-            "    if struct.unpack(\"<HH\", d[e:e + 4]) == (tag, 3):\n"
-            "        d[e + 8:e + 10] = struct.pack(\"<H\", value)\n"
+            "    t, kind, n = struct.unpack(\"<HHI\", d[e:e + 8])\n"
+            "    if t != tag or kind not in (3, 4): continue\n"
+            "    fmt = \"<%d%s\" % (n, \"H\" if kind == 3 else \"I\")\n"
+            "    at = e + 8 if struct.calcsize(fmt) <= 4 else struct.unpack(\"<I\", d[e + 8:e + 12])[0]\n"
+            "    d[at:at + struct.calcsize(fmt)] = struct.pack(fmt, *([value] * n))\n"
             "open(path, \"wb\").write(d)\n"
             "' " + path + " " + std::to_string(tag) + " " + std::to_string(value));
+}
+
+const std::string& directoryFirst(const std::string& in, const std::string& out)
+{
+    runTool(std::string("python3 ") + DIRECTORY_FIRST + " " + in + " " + out);
+    return out;
 }
 
 const std::vector<Layout>& layouts()

@@ -39,10 +39,14 @@ const std::string& raw2tiff(const RawImage& raw, const std::string& out, const s
 // tiffcp of `in` into `out` with `options` ("-t -w 64 -l 64", "-p separate", "-c lzw").
 const std::string& tiffcp(const std::string& in, const std::string& out, const std::string& options);
 
-// Sets the value of the SHORT entry `tag` of the first directory of a
-// little-endian classic TIFF in place, byte by byte: tiffset refuses values
-// libtiff does not know.
-void patchShortEntry(const std::string& path, int tag, int value);
+// Sets every value of the SHORT or LONG entry `tag` of the first directory of
+// a little-endian classic TIFF in place, byte by byte: tiffset refuses values
+// libtiff does not know, and lists it cannot size.
+void patchEntry(const std::string& path, int tag, uint32_t value);
+
+// `in` rewritten with its directory before the image data (DIRECTORY_FIRST,
+// a python script), so that a copy cut short loses pixel data only.
+const std::string& directoryFirst(const std::string& in, const std::string& out);
 
 // The layouts of the tests: strips of 16 rows or 64 x 64 tiles, samples
 // contiguous or in separate planes.

@@ -80,7 +80,7 @@ TEST(TiffTags, ResolutionsGiveThePixelAspectAndTheirAttributes)
         const std::string path = tagged(tiff);
         if (!commands.empty()) runTool(commands);
         // libtiff refuses a unit it does not know: the file is patched byte by byte.
-        if (c.commands.find("patch 296 5") != std::string::npos) patchShortEntry(path, 296, 5);
+        if (c.commands.find("patch 296 5") != std::string::npos) patchEntry(path, 296, 5);
         const auto fb = tiff.read(path);
         const FBInfo info = tiff.info(path);
         EXPECT_EQ(attributeText(*fb, "PixelAspectRatio"), c.aspect);
