@@ -23,6 +23,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeJpegSeeds(root);
         ZolFuzz::writePngSeeds(root);
         ZolFuzz::writeTargaSeeds(root);
+        ZolFuzz::writeTiffSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);
         ZolFuzz::writeSmallFormatSeeds(root);
     }

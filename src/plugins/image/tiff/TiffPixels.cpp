@@ -14,6 +14,14 @@ namespace {
 // size: larger tiles come from damaged or hostile headers.
 const uint64_t plainTileBytes = uint64_t(64) << 20;
 
+// The bytes a file row of `pixels` pixels holds: what the target takes from
+// each row that libtiff hands out.
+uint64_t rowBytesOf(uint64_t pixels, const TiffImage& image)
+{
+    const uint64_t samples = image.separate() ? 1 : image.samples;
+    return (pixels * samples * image.bits + 7) / 8;
+}
+
 } // namespace
 
 PixelTarget::PixelTarget(FrameBuffer& fb, Layout layout, const SampleConverter& converter, int samplesPerPixel,
@@ -70,12 +78,14 @@ bool readStrips(TIFF* tif, const TiffImage& image, int planes, PixelTarget& targ
 {
     const int width = int(image.width), height = int(image.height);
     const size_t lineBytes = size_t(TIFFScanlineSize64(tif));
+    // libtiff fills lineBytes; a damaged file may make that less than a row.
+    const size_t scratchBytes = std::max<size_t>(lineBytes, rowBytesOf(image.width, image));
     std::vector<unsigned char> line;
     for (int s = 0; s < planes; ++s)
         for (int y = 0; y < height; ++y)
         {
             unsigned char* direct = target.directRow(y, s, lineBytes);
-            if (!direct && line.empty()) line.resize(std::max<size_t>(lineBytes, 1));
+            if (!direct && line.empty()) line.resize(scratchBytes);
             if (TIFFReadScanline(tif, direct ? direct : line.data(), uint32_t(y), uint16_t(s)) < 0)
             {
                 target.clear(s, 0, width, y, height);
@@ -94,7 +104,7 @@ bool readTiles(TIFF* tif, const TiffImage& image, int planes, PixelTarget& targe
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
     const uint64_t tileBytes = TIFFTileSize64(tif), rowBytes = TIFFTileRowSize64(tif);
     const uint64_t imageBytes = uint64_t(image.width) * image.height * image.samples * ((image.bits + 7) / 8);
-    if (tileWidth == 0 || tileHeight == 0 || rowBytes == 0 || tileBytes < rowBytes * tileHeight ||
+    if (tileWidth == 0 || tileHeight == 0 || rowBytes < rowBytesOf(tileWidth, image) || tileBytes < rowBytes * tileHeight ||
         tileBytes > std::max(plainTileBytes, imageBytes))
         ZolExc::throwWith<UnsupportedException>("TIFF: Unsupported tile size (", tileWidth, " x ", tileHeight,
                                                 ") trying to read ", path);

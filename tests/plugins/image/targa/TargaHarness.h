@@ -1,10 +1,7 @@
 #ifndef ZOL_TEST_TARGAHARNESS_H
 #define ZOL_TEST_TARGAHARNESS_H
 
-#include <ZolTest/PluginLoader.h>
-#include <ZolTest/ScopedEnv.h>
-#include <ZolTest/TempDir.h>
-#include <ZolFB/FrameBufferIO.h>
+#include <ZolTest/ImagePluginHarness.h>
 
 #include <gtest/gtest.h>
 
@@ -13,18 +10,9 @@
 #include <vector>
 
 // fmt_targa loaded as the host loads it, with a folder for fixtures.
-struct TargaHarness
+struct TargaHarness : ZolTest::ImagePluginHarness
 {
-    ZolTest::TempDir dir;
-    std::unique_ptr<ZolTest::PluginLoader> loader;
-    ZolFB::FrameBufferIO* io = nullptr;
-
-    explicit TargaHarness(const char* args = nullptr)
-    {
-        const ZolTest::ScopedEnv options("IOTARGA_ARGS", args);
-        loader = std::make_unique<ZolTest::PluginLoader>("fmt_targa");
-        io = loader->object<ZolFB::FrameBufferIO>();
-    }
+    explicit TargaHarness(const char* args = nullptr) : ImagePluginHarness("fmt_targa", "IOTARGA_ARGS", args) {}
 
     // A file that make_tga.py writes from `keys` ("width=2 depth=16 pixels=ff7f ...").
     std::string make(const std::string& name, const std::string& keys) const
@@ -32,20 +20,6 @@ struct TargaHarness
         const std::string path = dir.file(name);
         EXPECT_EQ(ZolTest::run(std::string("python3 ") + MAKE_TGA + " " + path + " " + keys), 0) << keys;
         return path;
-    }
-
-    std::unique_ptr<ZolFB::FrameBuffer> read(const std::string& path) const
-    {
-        auto fb = std::make_unique<ZolFB::FrameBuffer>();
-        io->readImage(*fb, path, {});
-        return fb;
-    }
-
-    ZolFB::FBInfo info(const std::string& path) const
-    {
-        ZolFB::FBInfo info;
-        io->getImageInfo(path, info);
-        return info;
     }
 };
 

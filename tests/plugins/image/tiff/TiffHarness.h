@@ -3,10 +3,7 @@
 
 #include "TiffFixtures.h"
 
-#include <ZolTest/PluginLoader.h>
-#include <ZolTest/ScopedEnv.h>
-#include <ZolTest/TempDir.h>
-#include <ZolFB/FrameBufferIO.h>
+#include <ZolTest/ImagePluginHarness.h>
 
 #include <Imath/half.h>
 
@@ -15,32 +12,9 @@
 #include <string>
 
 // fmt_tiff loaded as the host loads it, with a folder for fixtures.
-struct TiffHarness
+struct TiffHarness : ZolTest::ImagePluginHarness
 {
-    ZolTest::TempDir dir;
-    std::unique_ptr<ZolTest::PluginLoader> loader;
-    ZolFB::FrameBufferIO* io = nullptr;
-
-    explicit TiffHarness(const char* args = nullptr)
-    {
-        const ZolTest::ScopedEnv options("IOTIFF_ARGS", args);
-        loader = std::make_unique<ZolTest::PluginLoader>("fmt_tiff");
-        io = loader->object<ZolFB::FrameBufferIO>();
-    }
-
-    std::unique_ptr<ZolFB::FrameBuffer> read(const std::string& path) const
-    {
-        auto fb = std::make_unique<ZolFB::FrameBuffer>();
-        io->readImage(*fb, path, {});
-        return fb;
-    }
-
-    ZolFB::FBInfo info(const std::string& path) const
-    {
-        ZolFB::FBInfo info;
-        io->getImageInfo(path, info);
-        return info;
-    }
+    explicit TiffHarness(const char* args = nullptr) : ImagePluginHarness("fmt_tiff", "IOTIFF_ARGS", args) {}
 
     std::string write(const ZolFB::FrameBuffer& fb, const std::string& codec = "", const std::string& name = "out.tif",
                       bool keepPlanar = false) const

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -151,4 +152,30 @@ TEST(TiffHostile, HeadersTheReaderRefuses)
     EXPECT_EQ(messageOf<Exception>([&] { tiff.info(missing); }), "TIFF cannot open \"" + missing + "\"");
     const TiffHarness streamed("--ioMethod 2");
     EXPECT_EQ(outcome(streamed, missing), "TIFF: cannot open \"" + missing + "\"");
+}
+
+// Inputs fuzz_fmt_tiff found faults with, kept as they were found (in
+// findings/): the first byte chose the plug-in's options, the rest is the
+// file. short-scanline-size.bin: a scan line libtiff sizes smaller than the
+// image's row.
+TEST(TiffHostile, InputsTheFuzzerFoundReadWithoutHarm)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(FINDINGS))
+    {
+        const std::string bytes = fileBytes(entry.path().string());
+        ASSERT_FALSE(bytes.empty());
+        const unsigned options = static_cast<unsigned char>(bytes[0]);
+        const std::string args =
+            "--ioMethod " + std::to_string(options & 3) + " --addAlpha " + std::to_string((options >> 2) & 1);
+        const TiffHarness tiff(args.c_str());
+        const std::string path = tiff.dir.file("finding.tif");
+        std::ofstream(path, std::ios::binary).write(bytes.data() + 1, std::streamsize(bytes.size() - 1));
+        SCOPED_TRACE(entry.path().filename().string());
+        messageOf<Exception>([&] { tiff.info(path); });
+        const std::string result = outcome(tiff, path);
+        EXPECT_FALSE(result.empty());
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
