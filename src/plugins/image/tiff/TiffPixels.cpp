@@ -22,6 +22,14 @@ uint64_t rowBytesOf(uint64_t pixels, const TiffImage& image)
     return (pixels * samples * image.bits + 7) / 8;
 }
 
+// Contiguous 16-bit samples of S channels dealt out to a plane each, in one pass.
+template <int S>
+void deal(const unsigned char* fileRow, int columns, unsigned char* const* planeRows)
+{
+    for (int i = 0; i < columns; ++i)
+        for (int c = 0; c < S; ++c) std::memcpy(planeRows[c] + size_t(i) * 2, fileRow + (size_t(i) * S + size_t(c)) * 2, 2);
+}
+
 } // namespace
 
 PixelTarget::PixelTarget(FrameBuffer& fb, Layout layout, const SampleConverter& converter, int samplesPerPixel,
@@ -45,9 +53,16 @@ void PixelTarget::put(const unsigned char* fileRow, int x, int columns, int y, i
         m_converter.convert(fileRow, 0, 1, size_t(columns) * m_samples, rowStart(*m_planes[0], y) + size_t(x) * m_samples * bytes, 1);
         return;
     case Layout::Dealt:
-        for (int c = 0; c < m_samples; ++c)
-            m_converter.convert(fileRow, size_t(c), size_t(m_samples), size_t(columns), rowStart(*m_planes[size_t(c)], y) + size_t(x) * bytes, 1);
-        return;
+    {
+        unsigned char* planeRows[4];
+        for (int c = 0; c < m_samples; ++c) planeRows[c] = rowStart(*m_planes[size_t(c)], y) + size_t(x) * bytes;
+        switch (m_samples)
+        {
+        case 2: deal<2>(fileRow, columns, planeRows); return;
+        case 3: deal<3>(fileRow, columns, planeRows); return;
+        default: deal<4>(fileRow, columns, planeRows); return;
+        }
+    }
     case Layout::Separate:
         m_converter.convert(fileRow, 0, 1, size_t(columns), rowStart(*m_planes[size_t(sample)], y) + size_t(x) * bytes, 1);
         return;

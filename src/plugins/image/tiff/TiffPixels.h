@@ -15,8 +15,8 @@ namespace ZolFB {
 namespace Tiff {
 
 // Where the samples of the file's rows go in the caller's buffer: one plane
-// of interleaved samples, contiguous samples dealt out to one plane each, or
-// the file's separate planes to planes of their own. File rows are counted
+// of interleaved samples, contiguous 16-bit unsigned samples (2 to 4) dealt
+// out to one plane each, or the file's separate planes to planes of their own. File rows are counted
 // from the file's first row; flipped, row y goes to buffer row height-1-y.
 class PixelTarget
 {

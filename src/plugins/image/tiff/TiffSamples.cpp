@@ -23,6 +23,14 @@ template <typename T> T load(const unsigned char* p)
 
 void store(unsigned char* p, float value) { std::memcpy(p, &value, sizeof value); }
 
+// Samples of N bytes, every `step`-th from `first`, to every `outStep`-th place.
+template <size_t N>
+void copySamples(const unsigned char* row, size_t first, size_t step, size_t count, unsigned char* out, size_t outStep)
+{
+    const unsigned char* in = row + first * N;
+    for (size_t i = 0; i < count; ++i) std::memcpy(out + i * outStep * N, in + i * step * N, N);
+}
+
 } // namespace
 
 FrameBuffer::DataType bufferType(int bits, int format)
@@ -57,9 +65,12 @@ void SampleConverter::convert(const unsigned char* row, size_t first, size_t ste
             std::memcpy(out, row + first * m_fileBytes, count * m_fileBytes);
             return;
         }
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(out + i * outStride, row + (first + i * step) * m_fileBytes, m_fileBytes);
-        return;
+        switch (m_fileBytes)
+        {
+        case 1: copySamples<1>(row, first, step, count, out, outStep); return;
+        case 2: copySamples<2>(row, first, step, count, out, outStep); return;
+        default: copySamples<4>(row, first, step, count, out, outStep); return;
+        }
     case Kind::Signed8:
         for (size_t i = 0; i < count; ++i) store(out + i * outStride, float(int8_t(row[first + i * step])) / 127.0f);
         return;
