@@ -1,5 +1,6 @@
 #include "TiffPixels.h"
 
+#include <FilmScan/ImageSize.h>
 #include <ZolExc/Throw.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace {
 // A tile may be larger than the image, but not beyond this or the image's own
 // size: larger tiles come from damaged or hostile headers.
 const uint64_t plainTileBytes = uint64_t(64) << 20;
+// No tile side beyond the largest image side the reader takes.
+const uint32_t maxTileSide = FilmScan::maxFilmScanDimension;
 
 // The bytes a file row of `pixels` pixels holds: what the target takes from
 // each row that libtiff hands out.
@@ -118,8 +121,9 @@ bool readTiles(TIFF* tif, const TiffImage& image, int planes, PixelTarget& targe
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
     const uint64_t tileBytes = TIFFTileSize64(tif), rowBytes = TIFFTileRowSize64(tif);
-    const uint64_t imageBytes = uint64_t(image.width) * image.height * image.samples * ((image.bits + 7) / 8);
-    if (tileWidth == 0 || tileHeight == 0 || rowBytes < rowBytesOf(tileWidth, image) || tileBytes < rowBytes * tileHeight ||
+    const uint64_t imageBytes = rowBytesOf(image.width, image) * image.height;
+    if (tileWidth == 0 || tileHeight == 0 || tileWidth > maxTileSide || tileHeight > maxTileSide ||
+        rowBytes < rowBytesOf(tileWidth, image) || rowBytes > tileBytes / tileHeight ||
         tileBytes > std::max(plainTileBytes, imageBytes))
         ZolExc::throwWith<UnsupportedException>("TIFF: Unsupported tile size (", tileWidth, " x ", tileHeight,
                                                 ") trying to read ", path);
