@@ -21,13 +21,12 @@ PACKAGES=(
   libopenjph-dev openjph-tools
   # fmt_tiff, fmt_jpeg and fmt_png; zlib also for the qel library.
   libtiff-dev libtiff-tools libjpeg62-turbo-dev libpng-dev libexif-dev zlib1g-dev
-  # Image plug-in tests and benchmarks: TIFF, Targa, JPEG and PNG files made and read with
-  # convert, checked with djpeg, TurboJPEG and exiftool; ICC profiles from colord-data.
+  # Image plug-in tests and benchmarks: TIFF, Targa, JPEG, PNG, SGI, Radiance and UYVY files
+  # made and read with convert, checked with djpeg, TurboJPEG and exiftool; ICC profiles
+  # from colord-data.
   imagemagick libjpeg-turbo-progs libturbojpeg0-dev libimage-exiftool-perl colord-data
   # fmt_oiio and fmt_raw; oiiotool also reads what our writers make, in tests and benchmarks.
   libraw-dev libopenimageio-dev openimageio-tools
-  # convert makes and reads SGI, Radiance and UYVY files for the small-format plug-ins' tests.
-  imagemagick
   # The OpenGL text renderer (fonts, UTF-8 text), the glu and algebra modules, and the Qz char type (UTF-8).
   libfreetype-dev libftgl-dev libglu1-mesa-dev libeigen3-dev libutfcpp-dev
   # The qel scanner and parser and the Qz compiler; the Qz collector.

@@ -2,6 +2,7 @@
 #define ZOL_TEST_LOADEDIMAGEPLUGIN_H
 
 #include <ZolTest/PluginLoader.h>
+#include <ZolTest/ScopedEnv.h>
 #include <ZolTest/TempDir.h>
 
 #include <ZolFB/FrameBufferIO.h>
@@ -23,6 +24,12 @@ struct LoadedImagePlugin
     ZolFB::FrameBufferIO* io;
 
     explicit LoadedImagePlugin(const std::string& name) : loader(name), io(loader.object<ZolFB::FrameBufferIO>()) {}
+    // With the options variable `variable` set to `args` (null: unset) while
+    // the plug-in is created; the variable comes back as it was afterwards.
+    LoadedImagePlugin(const std::string& name, const char* variable, const char* args)
+        : loader((ScopedEnv(variable, args), name)), io(loader.object<ZolFB::FrameBufferIO>())
+    {
+    }
 
     // Writes `bytes` as the file `name` of the folder and returns its path.
     std::string file(const std::string& name, const std::string& bytes) const

@@ -1,7 +1,7 @@
 #ifndef ZOL_TEST_TARGAHARNESS_H
 #define ZOL_TEST_TARGAHARNESS_H
 
-#include <ZolTest/ImagePluginHarness.h>
+#include <ZolTest/LoadedImagePlugin.h>
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <vector>
 
 // fmt_targa loaded as the host loads it, with a folder for fixtures.
-struct TargaHarness : ZolTest::ImagePluginHarness
+struct TargaHarness : ZolTest::LoadedImagePlugin
 {
-    explicit TargaHarness(const char* args = nullptr) : ImagePluginHarness("fmt_targa", "IOTARGA_ARGS", args) {}
+    explicit TargaHarness(const char* args = nullptr) : LoadedImagePlugin("fmt_targa", "IOTARGA_ARGS", args) {}
 
     // A file that make_tga.py writes from `keys` ("width=2 depth=16 pixels=ff7f ...").
     std::string make(const std::string& name, const std::string& keys) const

@@ -3,7 +3,7 @@
 
 #include "TiffFixtures.h"
 
-#include <ZolTest/ImagePluginHarness.h>
+#include <ZolTest/LoadedImagePlugin.h>
 
 #include <Imath/half.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 
 // fmt_tiff loaded as the host loads it, with a folder for fixtures.
-struct TiffHarness : ZolTest::ImagePluginHarness
+struct TiffHarness : ZolTest::LoadedImagePlugin
 {
-    explicit TiffHarness(const char* args = nullptr) : ImagePluginHarness("fmt_tiff", "IOTIFF_ARGS", args) {}
+    explicit TiffHarness(const char* args = nullptr) : LoadedImagePlugin("fmt_tiff", "IOTIFF_ARGS", args) {}
 
     std::string write(const ZolFB::FrameBuffer& fb, const std::string& codec = "", const std::string& name = "out.tif",
                       bool keepPlanar = false) const

@@ -6,13 +6,13 @@
 #include <ZolTest/AttributeText.h>
 #include <ZolTest/CapturedOutput.h>
 #include <ZolTest/MessageOf.h>
+#include <ZolTest/OiioDump.h>
 
 #include <ZolFB/Exception.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <sys/stat.h>
 
 using namespace ZolFB;
@@ -74,34 +74,13 @@ double range(FrameBuffer::DataType type)
     return type == FrameBuffer::UCHAR ? 255 : type == FrameBuffer::USHORT ? 65535 : 1;
 }
 
-// OpenImageIO's samples of a file whose rows are in file order, each
-// divided by the type's range as it prints them.
-std::vector<double> openImageIOSamples(const std::string& path)
-{
-    std::string text;
-    EXPECT_EQ(ZolTest::run("oiiotool --dumpdata " + path, &text), 0);
-    std::vector<double> values;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t colon = line.find("):");
-        if (colon == std::string::npos) continue;
-        // Integers are printed raw, then normalised in parentheses.
-        const size_t open = line.find('(', colon);
-        std::istringstream numbers(line.substr(open == std::string::npos ? colon + 2 : open + 1));
-        double v;
-        while (numbers >> v) values.push_back(v);
-    }
-    return values;
-}
-
+// Every sample as it is seen, rows from the top.
 std::vector<double> bufferSamples(const FrameBuffer& fb)
 {
     std::vector<double> values;
     for (int y = 0; y < fb.height(); ++y)
         for (int x = 0; x < fb.width(); ++x)
-            for (int c = 0; c < channelCount(fb); ++c) values.push_back(seenSample(fb, x, y, c) / range(fb.dataType()));
+            for (int c = 0; c < channelCount(fb); ++c) values.push_back(seenSample(fb, x, y, c));
     return values;
 }
 
@@ -211,7 +190,7 @@ TEST(TiffWrite, BuffersOfEveryKindComeBackEqual)
             EXPECT_EQ(ZolTest::attributeText(*back, "AlphaType"), "Premultiplied");
         }
 
-        const std::vector<double> theirs = openImageIOSamples(path), ours = bufferSamples(*fb);
+        const std::vector<double> theirs = ZolTest::oiioSamples(path), ours = bufferSamples(*fb);
         ASSERT_EQ(theirs.size(), ours.size());
         double most = 0;
         for (size_t i = 0; i < ours.size(); ++i) most = std::max(most, std::fabs(theirs[i] - ours[i]));
@@ -229,7 +208,7 @@ TEST(TiffWrite, BuffersOfEveryKindComeBackEqual)
             if (alpha && (i + 1) % size_t(c.channels) != 0) continue;
             uint16_t v;
             std::memcpy(&v, &magick[i * 2], 2);
-            most = std::max(most, std::fabs(v / 65535.0 - ours[i]));
+            most = std::max(most, std::fabs(v / 65535.0 - ours[i] / range(c.type)));
         }
         EXPECT_LT(most, 1.0 / 65535 + 1e-9);
     }
