@@ -27,6 +27,8 @@ PACKAGES=(
   imagemagick libjpeg-turbo-progs libturbojpeg0-dev libimage-exiftool-perl colord-data
   # fmt_oiio and fmt_raw; oiiotool also reads what our writers make, in tests and benchmarks.
   libraw-dev libopenimageio-dev openimageio-tools
+  # fmt_oiio and fmt_raw tests: DNGs checked with raw-identify and decoded with dcraw_emu.
+  libraw-bin
   # The OpenGL text renderer (fonts, UTF-8 text), the glu and algebra modules, and the Qz char type (UTF-8).
   libfreetype-dev libftgl-dev libglu1-mesa-dev libeigen3-dev libutfcpp-dev
   # The qel scanner and parser and the Qz compiler; the Qz collector.
