@@ -49,11 +49,7 @@ TEST(RawOptions, ABadValueKeepsEveryDefault)
     EXPECT_NE(text.find("ERROR: IORAW_ARGS = \"--scale 2 --bruteForce true\"\n"), std::string::npos) << text;
     EXPECT_EQ(p.io->fileTypes().front().capabilities, 4u);
 
-    Dng dng;
-    dng.kind = Dng::LinearRGB;
-    dng.width = 32;
-    dng.height = 24;
-    dng.asShotNeutral = {1 / 3.1, 1.0, 1.0};
+    const Dng dng = RawTest::smallLinearDng({1 / 3.1, 1.0, 1.0});
     EXPECT_EQ(p.read(p.dng("default.dng", dng))->attributeValue<float>(ZolFB::ColorSpace::LinearScale()), 1.0f);
 }
 
@@ -61,10 +57,6 @@ TEST(RawOptions, AGivenScaleIsUsedForEveryImage)
 {
     ZolTest::ScopedEnv env("IORAW_ARGS", "--threads 8 --scale 2");
     RawPlugin p;
-    Dng dng;
-    dng.kind = Dng::LinearRGB;
-    dng.width = 32;
-    dng.height = 24;
-    dng.asShotNeutral = {1 / 2.3, 1.0, 1.0};
+    const Dng dng = RawTest::smallLinearDng({1 / 2.3, 1.0, 1.0});
     EXPECT_EQ(p.read(p.dng("scaled.dng", dng))->attributeValue<float>(ZolFB::ColorSpace::LinearScale()), 2.0f);
 }

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <functional>
 #include <memory>
 
 using RawTest::Dng;
@@ -91,10 +90,7 @@ TEST(RawRead, ShootingValuesAsText)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.exif);
-        Dng dng;
-        dng.kind = Dng::LinearRGB;
-        dng.width = 32;
-        dng.height = 24;
+        Dng dng = RawTest::smallLinearDng();
         dng.exif = c.exif;
         const auto fb = p.read(p.dng("shot" + std::to_string(n++) + ".dng", dng));
         EXPECT_EQ(fb->attributeValue<std::string>("Shutter"), c.shutter);
@@ -121,11 +117,7 @@ TEST(RawRead, ScaleFromTheLargestWhiteBalanceMultiplier)
     for (const auto& [neutral, scale] : cases)
     {
         SCOPED_TRACE(scale);
-        Dng dng;
-        dng.kind = Dng::LinearRGB;
-        dng.width = 32;
-        dng.height = 24;
-        dng.asShotNeutral = neutral;
+        const Dng dng = RawTest::smallLinearDng(neutral);
         const auto fb = p.read(p.dng("wb" + std::to_string(n++) + ".dng", dng));
         EXPECT_NEAR(fb->attributeValue<float>(ZolFB::ColorSpace::LinearScale()), scale, 1e-4);
     }
@@ -153,8 +145,9 @@ TEST(RawRead, BadFilesRaiseOrGiveEqualPlanes)
 {
     RawPlugin p;
     const std::string text = p.file("notes.dng", "this is no camera file\n");
-    for (const auto& call : {std::function<void()>([&] { p.read(text); }), std::function<void()>([&] { p.info(text); })})
-        EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>(call).rfind("RAW: cannot read \"" + text + "\": ", 0), 0u);
+    const std::string refusal = "RAW: cannot read \"" + text + "\": ";
+    EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { p.read(text); }).rfind(refusal, 0), 0u);
+    EXPECT_EQ(ZolTest::messageOf<ZolFB::IOException>([&] { p.info(text); }).rfind(refusal, 0), 0u);
 
     Dng whole;
     const std::string cut = p.dng("cut.dng", whole);
