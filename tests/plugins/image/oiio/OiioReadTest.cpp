@@ -143,8 +143,10 @@ TEST(OiioRead, UnreadableFilesRaiseTheOpenMessage)
     const std::string text = p.file("text.tif", "not an image at all\n");
     const std::string unknown = p.file("notes.xyz123", "plain words\n");
     const std::string missing = p.dir.file("missing.tga");
+    // Registered, but this build of OpenImageIO has no reader for the type.
+    const std::string texture = p.file("face.ptex", "Ptex texture?\n");
 
-    for (const std::string& path : {cut, text, unknown, missing})
+    for (const std::string& path : {cut, text, unknown, missing, texture})
     {
         SCOPED_TRACE(path);
         const std::string prefix = "OIIO: Unable to open file \"" + path + "\" for reading. ";
