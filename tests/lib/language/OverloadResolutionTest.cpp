@@ -5,6 +5,7 @@
 #include "core/Class.h"
 #include "core/Interface.h"
 #include "core/TypePattern.h"
+#include "types/StringType.h"
 
 #include <ZolTest/CapturedOutput.h>
 
@@ -44,7 +45,7 @@ class OverloadResolutionTest : public ::testing::Test
     {
         floatType = context->floatType;
         halfType = addType(new NativeType<int16_t>(context, "half", ShortRep::_rep));
-        stringType = addType(new ObjectType(context, "string"));
+        stringType = context->stringType;
         vectorType = addType(new NativeType<Vector<float, 3>>(context, "vector", Vector3FloatRep::_rep));
         // int to float loses nothing (the context's float declares it), int to half does.
         declare("half", halfType, {context->intType}, Function::AttrCast | Function::AttrLossy);

@@ -12,6 +12,7 @@
 #include "types/NilType.h"
 #include "types/NumberTypes.h"
 #include "types/ObjectInterface.h"
+#include "types/StringType.h"
 #include "types/TypePatterns.h"
 #include "types/VoidType.h"
 
@@ -65,6 +66,7 @@ void QzLangContext::build()
     doubleType = new DoubleType(this);
     boolType = new BoolType(this);
     objectInterface = new ObjectInterface(this);
+    stringType = new StringType(this, "string");
     charType = new CharType(this);
     byteType = new ByteType(this);
     exceptionType = new ExceptionType(this, nullptr);
@@ -102,7 +104,7 @@ void QzLangContext::build()
                      dynamicCast, returnVoidFunction, returnValueFunction, caseFunction, nullptr);
 
     root->addSymbols(nilType, voidType, intType, int64Type, shortType, floatType, doubleType, boolType,
-                     objectInterface, charType, byteType, exceptionType, nullptr);
+                     objectInterface, stringType, charType, byteType, exceptionType, nullptr);
 
     charArrayType = static_cast<DynamicArrayType*>(arrayType(charType, 1, 0));
     float4ArrayType = static_cast<FixedArrayType*>(arrayType(floatType, 1, 4));

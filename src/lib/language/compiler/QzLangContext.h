@@ -45,8 +45,8 @@ class VoidType;
 // module with the built-in types, type patterns and internal functions, in an
 // order where each may name what came before, and it makes every array type.
 // The dynamic cast, the nil and bool types and the exception class are also
-// reachable through the base context's accessors. Slots of what it has not got yet (strings, half, vectors, the modules) stay
-// null until those join it.
+// reachable through the base context's accessors. Slots of what it has not
+// got yet (half, vectors, the modules) stay null until those join it.
 class QzLangContext : public Context
 {
   public:
@@ -90,6 +90,7 @@ class QzLangContext : public Context
     DoubleType* doubleType = nullptr;
     CharType* charType = nullptr;
     ByteType* byteType = nullptr;
+    StringType* stringType = nullptr;
     FixedArrayType* float4ArrayType = nullptr;
     FixedArrayType* float3ArrayType = nullptr;
     FixedArrayType* float2ArrayType = nullptr;
@@ -102,7 +103,6 @@ class QzLangContext : public Context
     Function* partialApplyFunction = nullptr;
     Function* partialEvalFunction = nullptr;
     HalfType* halfType = nullptr;
-    StringType* stringType = nullptr;
     RegexType* regexType = nullptr;
     const Type* vec4fType = nullptr;
     const Type* vec3fType = nullptr;

@@ -334,6 +334,7 @@ void CharType::load()
     const std::string& r = rows.r;
     rows.op<Default<I>>("char", 0x8060, c, {});
     rows.declarations.function("char", nodeFunc(&Dereference<I>::node), 0x8068, c, {r});
+    rows.declarations.function("string", nodeFunc(toString), 0x8068, "string", {c});
     rows.conversion<I, I, identity<I>>("char", 0x8060, c, "int");
     rows.conversion<I, I, identity<I>>("int", 0x8060, "int", c);
     rows.op<Assign<I, second<I>>>("=", 0x8003, r, {r, c});
@@ -351,6 +352,12 @@ void CharType::load()
     rows.op<Compare<I, greater<I>>>(">", 0x8061, "bool", {c, c});
     rows.steps();
     rows.publish(this);
+}
+
+void* CharType::toString(const Node& node, Thread& thread)
+{
+    const StringType::Text text = StringType::encodeCodePoint(node.arg(0)->evalAs<int32_t>(thread));
+    return static_cast<const StringType*>(node.type())->allocate(text);
 }
 
 void CharType::outputValue(std::ostream& out, const Value& value, bool) const

@@ -83,6 +83,8 @@ class CharType : public NumberType<int32_t>
     // The code point in UTF-8 between single quotes: 'a'.
     void outputValue(std::ostream& out, const Value& value, bool flag) const override;
     void outputValueRecursive(std::ostream& out, void* valuePointer, ValueOutputState& state) const override;
+    // "string"(char): the code point in UTF-8, a string of the call's type.
+    static void* toString(const Node& node, Thread& thread);
 };
 
 } // namespace Qz
