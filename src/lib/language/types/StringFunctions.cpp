@@ -13,6 +13,7 @@
 #include "exec/Thread.h"
 #include "types/Declarations.h"
 #include "types/DynamicArray.h"
+#include "types/FormatOperator.h"
 #include "types/NativeCall.h"
 #include "types/Utf8Text.h"
 
@@ -280,6 +281,7 @@ void StringType::load()
     d.function("double", nativeNode<toDouble>(), 0x60, "double", {s}, toDouble);
     d.function("bool", nativeNode<toBool>(), 0x60, "bool", {s}, toBool);
     d.function("=", nodeFunc(BaseFunctions::assign), 0x8003, r, {r, s});
+    FormatOperator::declare(d, s);
     d.function("+", nativeNode<plus>(), 0x61, s, {s, s}, plus);
     d.function("==", nativeNode<equals>(), 0x65, "bool", {s, s}, equals);
     d.function("!=", nativeNode<notEquals>(), 0x65, "bool", {s, s}, notEquals);
