@@ -109,7 +109,8 @@ TEST_F(FormatOperatorTest, DirectivesFormatAsPythonDoes)
         std::string format;
         Node* node;
     };
-    std::vector<Case> cases;
+    // In collected memory, which keeps the trees alive.
+    std::vector<Case, GCAllocator<Case>> cases;
     std::string program;
     for (const char* f : intDirectives)
         for (int v : ints)

@@ -6,6 +6,7 @@
 #include "exec/BoolType.h"
 #include "exec/Exception.h"
 #include "exec/ExceptionType.h"
+#include "exec/MachineRep.h"
 #include "exec/StructuralFunctions.h"
 #include "types/DynamicArrayType.h"
 #include "types/FixedArrayType.h"
@@ -19,6 +20,7 @@
 #include <cxxabi.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,6 +47,22 @@ T* firstOfKind(Symbol* head)
     for (Symbol* s = head; s; s = s->nextOverload())
         if (auto* found = dynamic_cast<T*>(s)) return found;
     return nullptr;
+}
+
+// Whether the elements of a fixed array, counted and in bytes, stay within 31 bits.
+bool fixedArrayFits(const Type* element, const uint64_t* dims, uint64_t n)
+{
+    constexpr uint64_t largest = uint64_t(INT32_MAX);
+    uint64_t bytes = element->machineRep()->size;
+    uint64_t count = 1;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        if (dims[i] > largest) return false;
+        count *= dims[i];
+        bytes *= dims[i];
+        if (count > largest || bytes > largest) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -182,6 +200,7 @@ Type* QzLangContext::arrayType(const Type* element, const uint64_t* dims, uint64
             return known;
     }
     if (!DynamicArrayType::holds(element)) return nullptr;
+    if (!dynamic && !fixedArrayFits(element, dims, n)) return nullptr;
     const ArchivingPaused paused(this);
     if (dynamic)
     {

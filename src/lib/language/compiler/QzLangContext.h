@@ -59,8 +59,9 @@ class QzLangContext : public Context
 
     // The array type of the element type: a single length 0 gives the
     // dynamic array "T[]", non-zero lengths the fixed array "T[4,4]". Null
-    // for several lengths with a 0 among them and for element types whose
-    // values arrays cannot hold (void, type patterns).
+    // for several lengths with a 0 among them, for element types whose
+    // values arrays cannot hold (void, type patterns) and for fixed arrays
+    // whose element count or byte size needs more than 31 bits.
     Type* arrayType(const Type* element, uint64_t n, ...);
     Type* arrayType(const Type* element, const uint64_t* dims, uint64_t n);
     template <typename Allocator>

@@ -144,7 +144,7 @@ void Class::Layout::commit()
     m_class.m_memberVariables = m_members;
     m_class.m_internalMembers = m_internal;
     m_class.m_baseOffsets = m_baseOffsets;
-    m_class.m_fieldsSize = m_fieldsSize;
+    m_class.m_fieldsSize = m_fieldsSize + m_class.instanceDataSize();
     if (m_pointerFree)
         m_class.setTypeFlags(AtomicFlag);
     else

@@ -116,6 +116,8 @@ class Class : public Type
 
   protected:
     void setNebulous() { m_nebulous = true; }
+    // Bytes an instance keeps after the fields (a fixed array's elements).
+    virtual size_t instanceDataSize() const { return 0; }
 
   private:
     class Layout;

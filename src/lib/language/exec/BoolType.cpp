@@ -109,6 +109,10 @@ void BoolType::load()
             "?dyn_array", any);
     declare("__for_index", nodeFunc(forIndexDynamicArray), 0, F::DeclReturn, "void", F::DeclArgs, "?reference",
             "?dyn_array", any);
+    declare("__for_each", nodeFunc(forEachFixedArray), 0, F::DeclReturn, "void", F::DeclArgs, "?reference",
+            "?fixed_array", any);
+    declare("__for_index", nodeFunc(forIndexFixedArray), 0, F::DeclReturn, "void", F::DeclArgs, "?reference",
+            "?fixed_array", any);
     declare("__while", nodeFunc(whileLoop), 0, F::DeclReturn, "void", F::DeclArgs, b, any);
     declare("__do_while", nodeFunc(doWhileLoop), 0, F::DeclReturn, "void", F::DeclArgs, any, b);
     declare("__break", nodeFunc(breakLoop), 0, F::DeclReturn, "void");

@@ -8,6 +8,8 @@
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
 #include "types/DynamicArray.h"
+#include "types/FixedArray.h"
+#include "types/FixedArrayType.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,16 +171,23 @@ void forEachList(const Node& node, Thread& thread)
 
 namespace {
 
-// The loops over a dynamic array: the body once per element counted before
-// the first run, with `each` preparing element i. The loop stops early when
-// the array has become too short to hold element i.
-template <typename Each>
-void overDynamicArray(const Node& node, Thread& thread, Each each)
+size_t elementCount(const DynamicArray* array) { return array->size() / array->elementSize(); }
+size_t elementCount(const FixedArray* array) { return size_t(array->size()); }
+// Whether the array still holds element i: a dynamic array may have shrunk.
+bool holds(const DynamicArray* array, size_t i) { return (i + 1) * array->elementSize() <= array->size(); }
+bool holds(const FixedArray*, size_t) { return true; }
+size_t elementSize(const DynamicArray* array) { return array->elementSize(); }
+size_t elementSize(const FixedArray* array) { return static_cast<const FixedArrayType*>(array->type)->elementSize(); }
+
+// The loops over an array: the body once per element counted before the
+// first run, with `each` preparing element i. The loop stops early when the
+// array has become too short to hold element i.
+template <typename Array, typename Each>
+void overArray(const Node& node, Thread& thread, Each each)
 {
-    auto* const array = static_cast<DynamicArray*>(node.arg(1)->evalAs<void*>(thread));
+    auto* const array = static_cast<Array*>(node.arg(1)->evalAs<void*>(thread));
     if (!array) return;
-    const size_t es = array->elementSize();
-    const size_t count = array->size() / es;
+    const size_t count = elementCount(array);
     const Node* const body = node.arg(2);
     volatile size_t i = 0;
     thread.jumpPointBegin(loopReasons);
@@ -187,7 +196,7 @@ void overDynamicArray(const Node& node, Thread& thread, Each each)
         if (landedOnBreak(thread, reason)) return;
         i = i + 1;
     }
-    for (; i < count && (i + 1) * es <= array->size(); i = i + 1)
+    for (; i < count && holds(array, i); i = i + 1)
     {
         each(array, size_t(i));
         body->eval(thread);
@@ -195,28 +204,35 @@ void overDynamicArray(const Node& node, Thread& thread, Each each)
     thread.jumpPointEnd();
 }
 
-} // namespace
-
-void forEachDynamicArray(const Node& node, Thread& thread)
+template <typename Array>
+void forEachOf(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     void* const variable = node.arg(0)->evalAs<void*>(thread);
     const auto* reference = static_cast<const ReferenceType*>(node.arg(0)->type());
     const size_t size = reference->dereferencedType()->machineRep()->size;
-    overDynamicArray(node, thread, [&](DynamicArray* array, size_t i) {
-        std::memcpy(variable, array->element(i), std::min(size, array->elementSize()));
+    overArray<Array>(node, thread, [&](Array* array, size_t i) {
+        std::memcpy(variable, array->element(i), std::min(size, elementSize(array)));
     });
 }
 
-void forIndexDynamicArray(const Node& node, Thread& thread)
+template <typename Array>
+void forIndexOf(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     void* const index = node.arg(0)->evalAs<void*>(thread);
-    overDynamicArray(node, thread, [&](DynamicArray*, size_t i) {
+    overArray<Array>(node, thread, [&](Array*, size_t i) {
         const auto value = int32_t(i);
         std::memcpy(index, &value, sizeof value);
     });
 }
+
+} // namespace
+
+void forEachDynamicArray(const Node& node, Thread& thread) { forEachOf<DynamicArray>(node, thread); }
+void forIndexDynamicArray(const Node& node, Thread& thread) { forIndexOf<DynamicArray>(node, thread); }
+void forEachFixedArray(const Node& node, Thread& thread) { forEachOf<FixedArray>(node, thread); }
+void forIndexFixedArray(const Node& node, Thread& thread) { forIndexOf<FixedArray>(node, thread); }
 
 void whileLoop(const Node& node, Thread& thread) { conditionalLoop(node, thread, node.arg(0), node.arg(1), false); }
 

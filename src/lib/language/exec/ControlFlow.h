@@ -40,6 +40,9 @@ void forEachDynamicArray(const Node& node, Thread& thread);
 // index variable (a reference), dynamic array, body: the body once per
 // element with its index (an int) in the variable.
 void forIndexDynamicArray(const Node& node, Thread& thread);
+// The same over a fixed array.
+void forEachFixedArray(const Node& node, Thread& thread);
+void forIndexFixedArray(const Node& node, Thread& thread);
 // body, condition.
 void doWhileLoop(const Node& node, Thread& thread);
 [[noreturn]] void breakLoop(const Node& node, Thread& thread);

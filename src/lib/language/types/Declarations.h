@@ -2,6 +2,7 @@
 #define QZ_TYPES_DECLARATIONS_H
 
 #include "core/Function.h"
+#include "exec/Collector.h"
 #include "exec/Node.h"
 
 #include <cstdint>
@@ -38,7 +39,8 @@ class Declarations
                   std::initializer_list<std::string> args, Function::CompiledFunction twin);
 
     Context* m_context;
-    std::vector<Symbol*> m_symbols;
+    // In collected memory: the declarations are reachable only from here until published.
+    std::vector<Symbol*, GCAllocator<Symbol*>> m_symbols;
 };
 
 } // namespace Qz
