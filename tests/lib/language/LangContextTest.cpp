@@ -7,6 +7,7 @@
 #include "types/DynamicArrayType.h"
 #include "types/FixedArrayType.h"
 #include "types/ObjectInterface.h"
+#include "types/StringType.h"
 #include "types/TypePatterns.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ TEST_F(LangContextTest, TheConstructorFillsTheGlobalModuleAndTheSlots)
         {"nil", context->nilType},       {"void", context->voidType},     {"int", context->intType},
         {"int64", context->int64Type},   {"short", context->shortType},   {"float", context->floatType},
         {"double", context->doubleType}, {"bool", context->boolType},     {"object", context->objectInterface},
-        {"char", context->charType},     {"byte", context->byteType},     {"exception", context->exceptionType}};
+        {"char", context->charType},     {"byte", context->byteType},     {"exception", context->exceptionType},
+        {"string", context->stringType}};
     for (const auto& [name, type] : types)
         EXPECT_EQ(global(name), type) << name;
     // Each type declares its "?:" when it is added: the chain shows the order
@@ -67,8 +69,8 @@ TEST_F(LangContextTest, TheConstructorFillsTheGlobalModuleAndTheSlots)
         f->resolve();
         chain.push_back(dynamic_cast<NonPrimitiveCondExr*>(f) ? "structural" : f->argType(1)->name().str());
     }
-    EXPECT_EQ(chain, (std::vector<std::string>{"structural", "byte", "char", "double", "float", "short", "int64",
-                                               "int"}));
+    EXPECT_EQ(chain, (std::vector<std::string>{"structural", "vector float[2]", "vector float[3]", "vector float[4]",
+                                               "byte", "char", "double", "float", "short", "int64", "int"}));
 
     const Context* base = context;
     EXPECT_EQ(base->nilType(), context->nilType);

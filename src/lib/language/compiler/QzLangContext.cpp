@@ -15,6 +15,7 @@
 #include "types/ObjectInterface.h"
 #include "types/StringType.h"
 #include "types/TypePatterns.h"
+#include "types/VectorType.h"
 #include "types/VoidType.h"
 
 #include <cxxabi.h>
@@ -128,6 +129,11 @@ void QzLangContext::build()
     float4ArrayType = static_cast<FixedArrayType*>(arrayType(floatType, 1, 4));
     float3ArrayType = static_cast<FixedArrayType*>(arrayType(floatType, 1, 3));
     float2ArrayType = static_cast<FixedArrayType*>(arrayType(floatType, 1, 2));
+    auto* vector = new VectorTypeModifier(this);
+    root->addSymbol(vector);
+    vec4fType = vector->transform(float4ArrayType, this);
+    vec3fType = vector->transform(float3ArrayType, this);
+    vec2fType = vector->transform(float2ArrayType, this);
 }
 
 QzLangContext::~QzLangContext()

@@ -46,7 +46,7 @@ class VoidType;
 // order where each may name what came before, and it makes every array type.
 // The dynamic cast, the nil and bool types and the exception class are also
 // reachable through the base context's accessors. Slots of what it has not
-// got yet (half, vectors, the modules) stay null until those join it.
+// got yet (half, the modules) stay null until those join it.
 class QzLangContext : public Context
 {
   public:
