@@ -7,6 +7,7 @@
 #include "core/TypeModifier.h"
 #include "exec/Vector.h"
 #include "types/FixedArrayType.h"
+#include "types/StringType.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,14 @@ TEST_F(VectorTypeTest, PrintingAndTheModifier)
     EXPECT_EQ(vector->transform(context->float3ArrayType, context), v3);
     EXPECT_EQ(vector->transform(context->arrayType(context->intType, 1, 4), context), nullptr);
     EXPECT_EQ(vector->transform(context->arrayType(f, 1, 5), context), nullptr);
+    const Value text = onBothThreads(builder.callOf("string", {v3}, {vec(1, 2.5f, 3)}))[0].whole;
+    EXPECT_STREQ(static_cast<StringType::String*>(text._Pointer)->text, "<1, 2.5, 3>");
+    const Value formatted =
+        onBothThreads(builder.callOf("%", {context->stringType, v3},
+                                     {builder.object(context->stringType, context->stringType->allocate("v=%s")),
+                                      vec(1, 2.5f, 3)}))[0]
+            .whole;
+    EXPECT_STREQ(static_cast<StringType::String*>(formatted._Pointer)->text, "v=<1, 2.5, 3>");
     EXPECT_EQ(context->arrayType(v3, 1, 0)->name().str(), "(vector float[3])[]");
     EXPECT_EQ(context->arrayType(v3, 1, 2)->name().str(), "(vector float[3])[2]");
 }

@@ -7,6 +7,7 @@
 #include "exec/MachineRep.h"
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
+#include "exec/Vector.h"
 #include "types/Declarations.h"
 #include "types/DynamicArray.h"
 #include "types/DynamicArrayType.h"
@@ -321,6 +322,9 @@ void declare(Declarations& d, const std::string& s)
     op(nativeNode<ofValue<bool, &C::boolType>>(), "bool", ofValue<bool, &C::boolType>);
     op(nativeNode<ofValue<int8_t, &C::byteType>>(), "byte", ofValue<int8_t, &C::byteType>);
     op(nativeNode<ofValue<int16_t, &C::shortType>>(), "short", ofValue<int16_t, &C::shortType>);
+    op(nativeNode<ofValue<Vector<float, 4>, &C::vec4fType>>(), "vector float[4]", ofValue<Vector<float, 4>, &C::vec4fType>);
+    op(nativeNode<ofValue<Vector<float, 3>, &C::vec3fType>>(), "vector float[3]", ofValue<Vector<float, 3>, &C::vec3fType>);
+    op(nativeNode<ofValue<Vector<float, 2>, &C::vec2fType>>(), "vector float[2]", ofValue<Vector<float, 2>, &C::vec2fType>);
     op(nativeNode<ofValue<void*, &C::charArrayType>>(), "char[]", ofValue<void*, &C::charArrayType>);
 }
 

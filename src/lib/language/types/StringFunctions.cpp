@@ -11,6 +11,7 @@
 #include "exec/Exception.h"
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
+#include "exec/Vector.h"
 #include "types/Declarations.h"
 #include "types/DynamicArray.h"
 #include "types/FormatOperator.h"
@@ -58,6 +59,20 @@ void* fromDouble(Thread& thread, double value) { return printed(thread, "%f", va
 void* fromBool(Thread& thread, bool value) { return StringType::of(thread)->allocate(value ? "true" : "false"); }
 // Unsigned: a byte holding 200 gives "200".
 void* fromByte(Thread& thread, int8_t value) { return printed(thread, "%u", unsigned(uint8_t(value))); }
+// "<1, 2.5, 3>".
+template <int N>
+void* fromVector(Thread& thread, Vector<float, N> v)
+{
+    std::string text = "<";
+    char component[64];
+    for (int i = 0; i < N; ++i)
+    {
+        std::snprintf(component, sizeof component, "%s%g", i ? ", " : "", double(v[i]));
+        text += component;
+    }
+    return StringType::of(thread)->allocate(text + ">");
+}
+
 void* fromString(Thread& thread, void* value) { return StringType::of(thread)->allocate(textOrNil(value)); }
 
 void* fromObject(Thread& thread, void* value)
@@ -272,6 +287,9 @@ void StringType::load()
     d.function("string", nativeNode<fromDouble>(), 0x78, s, {"double"}, fromDouble);
     d.function("string", nativeNode<fromBool>(), 0x68, s, {"bool"}, fromBool);
     d.function("string", nativeNode<fromByte>(), 0x68, s, {"byte"}, fromByte);
+    d.function("string", nativeNode<fromVector<4>>(), 0x68, s, {"vector float[4]"}, fromVector<4>);
+    d.function("string", nativeNode<fromVector<3>>(), 0x68, s, {"vector float[3]"}, fromVector<3>);
+    d.function("string", nativeNode<fromVector<2>>(), 0x68, s, {"vector float[2]"}, fromVector<2>);
     d.function("string", nativeNode<fromString>(), 0, s, {s}, fromString);
     d.function("string", nativeNode<fromObject>(), 0x68, s, {"?class_or_interface"}, fromObject);
     d.function("string", nativeNode<fromOpaque>(), 0x68, s, {"?opaque"}, fromOpaque);
