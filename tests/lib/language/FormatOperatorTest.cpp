@@ -41,18 +41,6 @@ class FormatOperatorTest : public ThreadRunTest
         const Type* type = static_cast<const Type*>(context->globalModule()->findSymbol(context->lookupName(pattern)));
         return formatted(format, type, operand);
     }
-    std::string text(Node* root)
-    {
-        std::vector<std::string> texts;
-        for (const Outcome& o : onBothThreads(root))
-        {
-            EXPECT_EQ(o.error, "");
-            const auto* object = static_cast<const String*>(o.whole._Pointer);
-            texts.push_back(object ? object->text : "(nil)");
-        }
-        EXPECT_EQ(texts[0], texts[1]);
-        return texts[0];
-    }
     Node* tuple(std::vector<const Type*> types, std::vector<Value> values)
     {
         TupleType* type = context->tupleType(types);

@@ -41,19 +41,6 @@ class StringTypeTest : public ThreadRunTest
         EXPECT_NE(f, nullptr) << name;
         return builder.call(f, args);
     }
-    // The text both thread kinds give; "(nil)" for a nil string.
-    std::string text(Node* root)
-    {
-        std::vector<std::string> texts;
-        for (const Outcome& o : onBothThreads(root))
-        {
-            EXPECT_EQ(o.error, "");
-            const auto* object = static_cast<const String*>(o.whole._Pointer);
-            texts.push_back(object ? object->text : "(nil)");
-        }
-        EXPECT_EQ(texts[0], texts[1]);
-        return texts[0];
-    }
     // The elements of the string array both thread kinds give.
     std::vector<std::string> elements(Node* root)
     {

@@ -1,5 +1,7 @@
 #include "ThreadRunTest.h"
 
+#include "types/StringType.h"
+
 #include <cstring>
 
 namespace QzTest {
@@ -102,6 +104,19 @@ Value ThreadRunTest::result(Node* root)
     }
     EXPECT_EQ(std::memcmp(outcomes[0].whole._bytes, outcomes[1].whole._bytes, sizeof(Value)), 0);
     return outcomes[0].whole;
+}
+
+std::string ThreadRunTest::text(Node* root)
+{
+    std::vector<std::string> texts;
+    for (const Outcome& o : onBothThreads(root))
+    {
+        EXPECT_EQ(o.error, "");
+        const auto* object = static_cast<const StringType::String*>(o.whole._Pointer);
+        texts.push_back(object ? object->text : "(nil)");
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    return texts[0];
 }
 
 std::string ThreadRunTest::error(Node* root)

@@ -39,6 +39,8 @@ class ThreadRunTest : public ::testing::Test
     // The one value both thread kinds give (the same bytes), checking that
     // both leave no jump point.
     Value result(Node* root);
+    // The text of the string both thread kinds give; "(nil)" for nil.
+    std::string text(Node* root);
     // The one error both thread kinds raise.
     std::string error(Node* root);
     // A statement list.

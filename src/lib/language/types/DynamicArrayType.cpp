@@ -10,6 +10,7 @@
 #include "exec/QzProcess.h"
 #include "exec/ValueAccess.h"
 #include "exec/Vector.h"
+#include "types/ArrayOutput.h"
 #include "types/DynamicArray.h"
 
 #include <cstring>
@@ -181,25 +182,8 @@ void DynamicArrayType::outputValueRecursive(std::ostream& out, void* valuePointe
         return;
     }
     const DynamicArrayType* type = typeOf(array);
-    out << type->fullyQualifiedName() << " {";
-    if (!state.printed.insert(array).second)
-        out << "...ad infinitum...";
-    else
-    {
-        const auto count = int32_t(uint32_t(array->count()));
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (i) out << ", ";
-            if (i == printedElements && !state.flag)
-            {
-                out << "...truncated...";
-                break;
-            }
-            type->m_elementType->outputValueRecursive(out, array->element(size_t(i)), state);
-        }
-        state.printed.erase(array);
-    }
-    out << "}";
+    outputArray(out, type, type->m_elementType, array, int32_t(uint32_t(array->count())),
+                state.flag ? -1 : printedElements, state, [&](int64_t i) { return array->element(size_t(i)); });
 }
 
 const Type* DynamicArrayType::fieldType(size_t) const { return m_elementType; }

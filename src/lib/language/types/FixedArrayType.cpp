@@ -10,6 +10,7 @@
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
+#include "types/ArrayOutput.h"
 #include "types/FixedArray.h"
 
 #include <algorithm>
@@ -194,19 +195,8 @@ void FixedArrayType::outputValueRecursive(std::ostream& out, void* valuePointer,
         return;
     }
     const FixedArrayType* type = typeOf(array);
-    out << type->fullyQualifiedName() << " {";
-    if (!state.printed.insert(array).second)
-        out << "...ad infinitum...";
-    else
-    {
-        for (int64_t i = 0; i < array->size(); ++i)
-        {
-            if (i) out << ", ";
-            type->m_elementType->outputValueRecursive(out, array->element(size_t(i)), state);
-        }
-        state.printed.erase(array);
-    }
-    out << "}";
+    outputArray(out, type, type->m_elementType, array, array->size(), -1, state,
+                [&](int64_t i) { return array->element(size_t(i)); });
 }
 
 const Type* FixedArrayType::fieldType(size_t) const { return m_elementType; }
