@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-const char* const testPicture = "-size 48x32 plasma:red-blue -seed 7";
+const char* const testPicture = "-seed 7 -size 48x32 plasma:red-blue";
 
 void convertTo(const std::string& path, const std::string& arguments)
 {
