@@ -10,7 +10,7 @@ void writeJpegSeeds(const std::string& root)
 {
     SeedFolder seeds(root, "fuzz_fmt_jpeg", 1);
     const std::vector<uint64_t> options = {0, 1, 2, 3, 4, 5, 6, 7};
-    const std::string picture = "-size 24x16 plasma:red-blue -seed 3 ";
+    const std::string picture = "-seed 3 -size 24x16 plasma:red-blue ";
     const std::pair<const char*, std::string> files[] = {
         {"baseline-420", picture + "-sampling-factor 2x2"},
         {"baseline-444", picture + "-sampling-factor 1x1"},
