@@ -5,10 +5,13 @@
 #include "ThreadRunTest.h"
 
 #include "core/ReferenceType.h"
+#include "types/DynamicArray.h"
+#include "types/StringType.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -349,6 +352,61 @@ TEST_F(TryCatchTest, NilAndPrinting)
     ASSERT_NE(s_seen, nullptr);
     EXPECT_EQ(s_seen->type, context->exceptionType);
     EXPECT_EQ(static_cast<const ExceptionObject*>(s_seen)->message, "");
+}
+
+TEST_F(TryCatchTest, MadeFromAStringAndPrintedQuoted)
+{
+    const StringType* strings = context->stringType;
+    Function* fromString = TreeBuilder::overload(context->exceptionType, "exception", {strings});
+    ASSERT_NE(fromString, nullptr);
+    EXPECT_EQ(error(inFunction({builder.call(seen, {builder.call(fromString, {builder.object(strings, strings->allocate("bad \"x\"\n"))})})})), "");
+    const auto* made = static_cast<const ExceptionObject*>(s_seen);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->type, context->exceptionType);
+    EXPECT_EQ(made->message, "bad \"x\"\n");
+    EXPECT_TRUE(made->backtrace.empty());
+    EXPECT_EQ(error(inFunction({builder.call(fromString, {builder.object(strings, nullptr)})})), "nil argument to function");
+
+    std::ostringstream out;
+    Value v;
+    v._Pointer = const_cast<ExceptionObject*>(made);
+    context->exceptionType->outputValue(out, v, true);
+    EXPECT_EQ(out.str(), "exception: \"bad \\\"x\\\"\\n\"");
+}
+
+// One string per frame: the call, after its source place when the context
+// annotates and the frame knows it.
+TEST_F(TryCatchTest, BacktraceMethodListsTheFrames)
+{
+    Function* backtrace = TreeBuilder::declared(context->exceptionType, "backtrace", 1);
+    ASSERT_NE(backtrace, nullptr);
+    EXPECT_EQ(backtrace->returnType(), context->arrayType(context->stringType, 1, 0));
+    Node* inner = builder.call(foreign);
+    Node* outer = builder.call(trapped, {builder.constant(7)});
+    boom->backtrace.push_back({inner, foreign, 0, 0, nullptr});
+    boom->backtrace.push_back({outer, trapped, 3, 9, "script.qz"});
+    const auto lines = [&] {
+        s_seen = nullptr;
+        EXPECT_EQ(error(inFunction({builder.call(seen, {builder.call(backtrace, {exceptionNode(boom)})})})), "");
+        std::vector<std::string> texts;
+        const auto* array = static_cast<const DynamicArray*>(static_cast<Object*>(s_seen));
+        for (size_t i = 0; array && i < array->count(); ++i)
+        {
+            const StringType::String* text;
+            std::memcpy(&text, array->element(i), sizeof text);
+            texts.push_back(text->text);
+        }
+        return texts;
+    };
+    const std::vector<std::string> plain{"foreign (int;)", "trapped (int; int)\n      0: int => constant 7"};
+    EXPECT_EQ(lines(), plain);
+    context->setAnnotate(true);
+    const std::vector<std::string> placed{plain[0], "script.qz, line 3, char 9: " + plain[1]};
+    EXPECT_EQ(lines(), placed);
+
+    boom->backtrace.clear();
+    EXPECT_EQ(lines(), std::vector<std::string>{});
+    EXPECT_EQ(error(inFunction({builder.call(backtrace, {exceptionNode(nullptr)})})), "nil argument to function");
 }
 
 // A loop inside the try leaves its point when an error passes; the try puts

@@ -56,7 +56,10 @@ TEST_F(VectorTypeTest, ArithmeticIsComponentWise)
                                                                    builder.constantOf(v4, Vector<float, 4>{{0, 0, 1, 9}})}));
     EXPECT_EQ(std::vector<float>(crossed._Vector, crossed._Vector + 4), (std::vector<float>{1, 0, 0, 0}));
     EXPECT_EQ(TreeBuilder::overload(context->globalModule(), "cross", {v2, v2}), nullptr);
+    // A NaN component makes == false, also for one vector compared with itself.
     EXPECT_FALSE(result(builder.callOf("==", {v3, v3}, {vec(NAN, 0, 0), vec(NAN, 0, 0)}))._bool);
+    Node* withNaN = vec(0, NAN, 0);
+    EXPECT_FALSE(result(builder.callOf("==", {v3, v3}, {withNaN, withNaN}))._bool);
 }
 
 TEST_F(VectorTypeTest, IndexingChecksTheIndexFirst)

@@ -1,5 +1,6 @@
 #include "exec/ExceptionType.h"
 
+#include "compiler/QzLangContext.h"
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/ReferenceType.h"
@@ -7,6 +8,7 @@
 #include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
 #include "exec/TryCatch.h"
+#include "types/StringType.h"
 
 #include <algorithm>
 #include <new>
@@ -19,6 +21,13 @@ namespace {
 using F = Function;
 
 } // namespace
+
+std::string ExceptionType::stringArrayName() const
+{
+    auto* langContext = dynamic_cast<QzLangContext*>(context());
+    if (!langContext || !langContext->stringType) return "string[]";
+    return langContext->arrayType(langContext->stringType, 1, 0)->fullyQualifiedName().str();
+}
 
 ExceptionType::Exception::Exception(const Class* instanceClass) : ClassInstance(instanceClass) {}
 
@@ -64,7 +73,8 @@ void ExceptionType::outputValueRecursive(std::ostream& out, void* valuePointer, 
         out << "nil";
         return;
     }
-    out << "exception: \"" << object->message << "\"";
+    out << "exception: ";
+    StringType::outputQuotedString(out, object->message, '"');
 }
 
 void ExceptionType::freeze()
@@ -88,6 +98,7 @@ void ExceptionType::load()
     };
     declare("exception", nodeFunc(construct), 0, F::DeclReturn, e);
     declare("exception", nodeFunc(BaseFunctions::dereference), 0x68, F::DeclReturn, e, F::DeclArgs, r);
+    declare("exception", nodeFunc(stringCast), 0x60, F::DeclReturn, e, F::DeclArgs, "string");
     declare("=", nodeFunc(BaseFunctions::assign), 0x3, F::DeclReturn, r, F::DeclArgs, r, e);
     declare("==", nodeFunc(equals), 0x65, F::DeclReturn, "bool", F::DeclArgs, e, e);
     declare("print", nodeFunc(TryCatch::print), 0, F::DeclReturn, "void", F::DeclArgs, e);
@@ -100,6 +111,8 @@ void ExceptionType::load()
     declare("__rethrow", nodeFunc(qz__rethrow), 0, F::DeclReturn, "void");
     addSymbol(new MemberFunction(c, "copy", nodeFunc(TryCatch::copy), 0x60, F::DeclReturn, "object", F::DeclArgs, e,
                                  F::DeclEnd));
+    addSymbol(new MemberFunction(c, "backtrace", nodeFunc(TryCatch::backtrace), 0, F::DeclReturn,
+                                 stringArrayName().c_str(), F::DeclArgs, e, F::DeclEnd));
 }
 
 } // namespace Qz

@@ -17,7 +17,7 @@ class Exception;
 // The class "exception": scripts throw and catch its objects, and run-time
 // errors and foreign native exceptions reaching a try become such objects.
 // Loading it declares its constructors, operators, try, catch, throw and
-// rethrow, and its copy method.
+// rethrow, and its copy and backtrace methods.
 class ExceptionType : public Class
 {
   public:
@@ -51,6 +51,10 @@ class ExceptionType : public Class
     static Exception* newException(const Class* instanceClass, std::string_view message);
     // The same from a native run-time error: its message and its frames.
     static Exception* newException(const Class* instanceClass, const Qz::Exception& error);
+
+  private:
+    // The name of the context's "string[]", which the backtrace method returns.
+    std::string stringArrayName() const;
 };
 
 } // namespace Qz

@@ -6,9 +6,13 @@
 #include "exec/ExceptionType.h"
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
+#include "types/StringType.h"
 
 #include <cxxabi.h>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace Qz::TryCatch {
 
@@ -35,6 +39,23 @@ const Class* classFor(const Node& node, const Object* source)
 {
     if (const auto* nodeClass = dynamic_cast<const Class*>(node.type())) return nodeClass;
     return static_cast<const Class*>(source->type);
+}
+
+// The node's class when it is one, else the context's exception class.
+const Class* nodeClassOrContexts(const Node& node, Thread& thread)
+{
+    const auto* nodeClass = dynamic_cast<const Class*>(node.type());
+    return nodeClass ? nodeClass : contextClass(thread);
+}
+
+// "file, line L, char C: " where the frame knows its source, then the call.
+std::string frameLine(const Thread::BackTraceFrame& frame, bool annotate)
+{
+    std::ostringstream out;
+    if (annotate && frame.sourceFileName && *frame.sourceFileName)
+        out << frame.sourceFileName << ", line " << frame.linenum << ", char " << frame.charnum << ": ";
+    frame.symbol->outputNode(out, frame.node);
+    return out.str();
 }
 
 void appendFrames(LanguageException* object, Thread& thread)
@@ -102,8 +123,15 @@ bool anyClauseTakes(const Node& node, Thread& thread)
 
 void* construct(const Node& node, Thread& thread)
 {
-    const auto* nodeClass = dynamic_cast<const Class*>(node.type());
-    return ExceptionType::newException(nodeClass ? nodeClass : contextClass(thread), "");
+    return ExceptionType::newException(nodeClassOrContexts(node, thread), "");
+}
+
+void* stringCast(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    const auto* text = static_cast<const StringType::String*>(node.arg(0)->evalAs<void*>(thread));
+    if (!text) throw NilArgumentException(thread, nullptr);
+    return ExceptionType::newException(nodeClassOrContexts(node, thread), text->text);
 }
 
 bool equals(const Node& node, Thread& thread)
@@ -129,6 +157,18 @@ void* copy(const Node& node, Thread& thread)
     NodeFrame frame(node, thread);
     const LanguageException* source = evaluatedNonNil(node, thread);
     return ExceptionType::newException(classFor(node, source), source->message);
+}
+
+void* backtrace(const Node& node, Thread& thread)
+{
+    NodeFrame frame(node, thread);
+    const LanguageException* object = evaluatedNonNil(node, thread);
+    const bool annotate = thread.process->context->annotate();
+    std::vector<std::string> lines;
+    lines.reserve(object->backtrace.size());
+    for (const Thread::BackTraceFrame& f : object->backtrace)
+        lines.push_back(frameLine(f, annotate));
+    return StringType::of(thread)->newArray(lines);
 }
 
 // Nothing in this frame has a destructor: jumps from the body and from the

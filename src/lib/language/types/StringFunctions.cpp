@@ -181,19 +181,6 @@ int32_t index(Thread& thread, void* s, int32_t i)
     return int32_t(utf8::next(p, end));
 }
 
-DynamicArray* newStringArray(Thread& thread, const std::vector<std::string>& pieces, const StringType* type)
-{
-    auto* context = static_cast<QzLangContext*>(thread.process->context);
-    auto* array = static_cast<DynamicArray*>(context->arrayType(type, 1, 0)->newObject());
-    array->resize(pieces.size());
-    for (size_t i = 0; i < pieces.size(); ++i)
-    {
-        String* element = type->allocate(pieces[i]);
-        std::memcpy(array->element(i), &element, sizeof element);
-    }
-    return array;
-}
-
 // With `sequence` the delimiter is one text and empty pieces count; an empty
 // delimiter then gives the whole text, as without it.
 void* split(Thread& thread, void* s, void* d, bool sequence)
@@ -212,7 +199,7 @@ void* split(Thread& thread, void* s, void* d, bool sequence)
             if (found == std::string::npos) break;
             position = found + delimiter.size();
         }
-    return newStringArray(thread, pieces, static_cast<const StringType*>(self->type));
+    return static_cast<const StringType*>(self->type)->newArray(pieces);
 }
 
 // A nil element joins as "nil", as "+" writes it.

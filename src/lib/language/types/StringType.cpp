@@ -7,6 +7,7 @@
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
+#include "types/DynamicArray.h"
 #include "types/Utf8Text.h"
 
 #include <utf8.h>
@@ -82,6 +83,20 @@ StringType::String* StringType::allocate(const Text& text) const { return alloca
 StringType::String* StringType::allocate(const Name& name) const
 {
     return name.isNull() ? static_cast<String*>(newObject()) : allocate(name.str());
+}
+
+DynamicArray* StringType::newArray(const std::vector<std::string>& texts) const
+{
+    auto* langContext = dynamic_cast<QzLangContext*>(context());
+    if (!langContext) throw UnresolvableSymbolException(nullptr);
+    auto* array = static_cast<DynamicArray*>(langContext->arrayType(this, 1, 0)->newObject());
+    array->resize(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        String* element = allocate(texts[i]);
+        std::memcpy(array->element(i), &element, sizeof element);
+    }
+    return array;
 }
 
 Object* StringType::newObject() const

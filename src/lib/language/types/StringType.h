@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace Qz {
 
+class DynamicArray;
 class Name;
 class Thread;
 
@@ -52,6 +54,8 @@ class StringType : public Class
     String* allocate(const std::string& text) const;
     String* allocate(const Text& text) const;
     String* allocate(const Name& name) const;
+    // A new "string[]" holding a string object for each text.
+    DynamicArray* newArray(const std::vector<std::string>& texts) const;
 
     void load() override;
     Object* newObject() const override;
