@@ -398,7 +398,7 @@ TEST_F(TryCatchTest, BacktraceMethodListsTheFrames)
         }
         return texts;
     };
-    const std::vector<std::string> plain{"foreign (int;)", "trapped (int; int)\n      0: int => constant 7"};
+    const std::vector<std::string> plain{"foreign (int;)", "trapped (int; int)"};
     EXPECT_EQ(lines(), plain);
     context->setAnnotate(true);
     const std::vector<std::string> placed{plain[0], "script.qz, line 3, char 9: " + plain[1]};
