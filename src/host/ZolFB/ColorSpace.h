@@ -68,6 +68,8 @@ class ColorSpace
     static const std::string& GreenPrimary();
     static const std::string& BluePrimary();
     static const std::string& AdoptedNeutral();
+    // A 4 x 4 float matrix from the image's RGB to CIE XYZ, rows first.
+    static const std::string& RGBtoXYZMatrix();
     static const std::string& ICCProfileData();
     static const std::string& ICCProfileDescription();
     static const std::string& LogCCutPoint();
