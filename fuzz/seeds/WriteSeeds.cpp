@@ -26,6 +26,8 @@ int main(int argc, char** argv)
         ZolFuzz::writeTiffSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);
         ZolFuzz::writeSmallFormatSeeds(root);
+        ZolFuzz::writeArriSeeds(root);
+        ZolFuzz::writeR3dSeeds(root);
     }
     catch (const std::exception& e)
     {

@@ -1,12 +1,10 @@
 #include "HeaderFields.h"
 
 #include <ArriRaw/ArriRaw.h>
+#include <CallLog/CallLog.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
 #include <sstream>
 #include <type_traits>
 
@@ -32,14 +30,7 @@ unsigned classWidth(DownscaleMode mode)
 
 } // namespace
 
-void logCall(const std::string& line)
-{
-    const char* path = std::getenv("ARRIRAWSDK_CALL_LOG");
-    if (!path || !*path) return;
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::ofstream(path, std::ios::app) << line << '\n';
-}
+void logCall(const std::string& line) { CallLog::append("ARRIRAWSDK_CALL_LOG", line); }
 
 ErrorValue ArriRawDecoderSettings::setFromFileHeader(const RawImageMetadata& metadata)
 {

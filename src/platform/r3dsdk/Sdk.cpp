@@ -1,12 +1,11 @@
 // Start and end of the SDK: loading the run-time decoder library, and the call log.
 #include "Decoder.h"
 
+#include <CallLog/CallLog.h>
 #include <R3DSDK/R3DSDK.h>
 
 #include <dlfcn.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 namespace R3DSDK {
@@ -35,14 +34,7 @@ LevelFunction decoderLevel()
     return lib.level;
 }
 
-void logCall(const std::string& line)
-{
-    const char* path = std::getenv("R3DSDK_CALL_LOG");
-    if (!path || !*path) return;
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
-    std::ofstream(path, std::ios::app) << line << '\n';
-}
+void logCall(const std::string& line) { CallLog::append("R3DSDK_CALL_LOG", line); }
 
 InitializeStatus InitializeSdk(const char* directory, unsigned int flags)
 {

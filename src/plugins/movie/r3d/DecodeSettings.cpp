@@ -46,11 +46,21 @@ template <typename Row, size_t N> std::string nameIn(const Row (&table)[N], decl
     return row ? row->name : "";
 }
 
-const Named<R3DSDK::VideoDecodeMode> decodeModes[] = {
-    {"DECODE_FULL_RES_PREMIUM", DECODE_FULL_RES_PREMIUM},   {"DECODE_HALF_RES_PREMIUM", DECODE_HALF_RES_PREMIUM},
-    {"DECODE_HALF_RES_GOOD", DECODE_HALF_RES_GOOD},         {"DECODE_QUARTER_RES_GOOD", DECODE_QUARTER_RES_GOOD},
-    {"DECODE_EIGHT_RES_GOOD", DECODE_EIGHT_RES_GOOD},       {"DECODE_SIXTEENTH_RES_GOOD", DECODE_SIXTEENTH_RES_GOOD},
-    {"DECODE_ROCKET_CUSTOM_RES", DECODE_ROCKET_CUSTOM_RES},
+struct DecodeModeRow
+{
+    const char* name;
+    R3DSDK::VideoDecodeMode value;
+    int divisor; // of the clip's width and height
+};
+
+const DecodeModeRow decodeModes[] = {
+    {"DECODE_FULL_RES_PREMIUM", DECODE_FULL_RES_PREMIUM, 1},
+    {"DECODE_HALF_RES_PREMIUM", DECODE_HALF_RES_PREMIUM, 2},
+    {"DECODE_HALF_RES_GOOD", DECODE_HALF_RES_GOOD, 2},
+    {"DECODE_QUARTER_RES_GOOD", DECODE_QUARTER_RES_GOOD, 4},
+    {"DECODE_EIGHT_RES_GOOD", DECODE_EIGHT_RES_GOOD, 8},
+    {"DECODE_SIXTEENTH_RES_GOOD", DECODE_SIXTEENTH_RES_GOOD, 16},
+    {"DECODE_ROCKET_CUSTOM_RES", DECODE_ROCKET_CUSTOM_RES, 1},
 };
 
 const Named<R3DSDK::VideoPixelType> pixelTypes[] = {
@@ -176,15 +186,8 @@ std::string nameOf(R3DSDK::ImageColorSpace space) { return nameIn(colorSpaces, s
 
 int divisorOf(R3DSDK::VideoDecodeMode mode)
 {
-    switch (mode)
-    {
-    case DECODE_HALF_RES_PREMIUM:
-    case DECODE_HALF_RES_GOOD: return 2;
-    case DECODE_QUARTER_RES_GOOD: return 4;
-    case DECODE_EIGHT_RES_GOOD: return 8;
-    case DECODE_SIXTEENTH_RES_GOOD: return 16;
-    default: return 1;
-    }
+    const DecodeModeRow* row = rowOf(decodeModes, mode);
+    return row ? row->divisor : 1;
 }
 
 const PixelShape& shapeOf(R3DSDK::VideoPixelType type)
