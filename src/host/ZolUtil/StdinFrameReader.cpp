@@ -1,12 +1,14 @@
 #include "StdinFrameReader.h"
 
 #include "ZolUtil/FileStream.h"
+#include "ZolUtil/StdinReadCancel.h"
 
 #include <ZolExc/Throw.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <poll.h>
 #include <unistd.h>
 
 namespace ZolUtil {
@@ -18,12 +20,38 @@ const std::size_t headerLength = sizeof(header) - 1;
 const std::size_t maxCountDigits = 19; // below 10^19 bytes: fits in size_t
 const std::size_t growStep = 1 << 16;
 
+[[noreturn]] void throwCancelled()
+{
+    throw FileStreamException("FileStream: reading standard input was cancelled");
+}
+
+// Waits until standard input has bytes (or its end) to read; throws when the
+// thread's reads are cancelled first.
+void waitForInput(const StdinReadCancel& cancel)
+{
+    for (;;)
+    {
+        if (cancel.cancelled()) throwCancelled();
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {cancel.wakeDescriptor(), POLLIN, 0}};
+        const int n = ::poll(watched, 2, -1);
+        if (n < 0)
+        {
+            if (errno == EINTR) continue;
+            ZolExc::throwWith<FileStreamException>("FileStream: cannot wait for standard input: ", std::strerror(errno));
+        }
+        if (watched[1].revents != 0 || cancel.cancelled()) throwCancelled();
+        if (watched[0].revents != 0) return;
+    }
+}
+
 // Reads up to `count` bytes; fewer only at the end of the input.
 std::size_t readUpTo(unsigned char* out, std::size_t count)
 {
+    const StdinReadCancel* cancel = ScopedStdinReadCancel::current();
     std::size_t done = 0;
     while (done < count)
     {
+        if (cancel) waitForInput(*cancel);
         const ssize_t n = ::read(STDIN_FILENO, out + done, count - done);
         if (n < 0)
         {

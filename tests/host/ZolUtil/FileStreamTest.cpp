@@ -1,9 +1,13 @@
 #include <ZolUtil/FileStream.h>
 
 #include <ZolTest/MessageOf.h>
+#include <ZolTest/PipedStdin.h>
 #include <ZolTest/TempDir.h>
+#include <ZolUtil/StdinReadCancel.h>
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -216,4 +220,34 @@ TEST(FileStream, LargeStandardInputFrameArrivesWhole)
     const std::vector<std::string> chunks{"FRAME 300000\n" + printable.substr(0, 100000),
                                           printable.substr(100000), "FRAME 2\nok"};
     EXPECT_EQ(readStdinInChild(chunks, 2), (std::vector<std::string>{printable, "ok"}));
+}
+
+TEST(FileStream, CancelledStandardInputReadEndsLikeACutFrame)
+{
+    // The producer sends part of a frame and then stalls with its end open.
+    ZolTest::PipedStdin input;
+    ASSERT_TRUE(input.write("FRAME 10\nabc"));
+    ZolUtil::StdinReadCancel cancel;
+    std::string message;
+    std::thread reader([&] {
+        const ZolUtil::ScopedStdinReadCancel scope(cancel);
+        message = messageOf<FileStreamException>([] { FileStream("-", FileStream::Buffered, 0, 0, true); });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto asked = std::chrono::steady_clock::now();
+    cancel.cancel();
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_EQ(message, "FileStream: reading standard input was cancelled");
+
+    // Cancelling is for good under that object; a read under none goes on
+    // from where the input stands.
+    {
+        const ZolUtil::ScopedStdinReadCancel scope(cancel);
+        EXPECT_EQ(messageOf<FileStreamException>([] { FileStream("-", FileStream::Buffered, 0, 0, true); }),
+                  "FileStream: reading standard input was cancelled");
+    }
+    ASSERT_TRUE(input.write("FRAME 2\nok"));
+    input.close();
+    EXPECT_EQ(contents(FileStream("-", FileStream::Buffered, 0, 0, true)), "ok");
 }

@@ -25,6 +25,8 @@ class FileStreamException : public ZolExc::Exception
 // that header, everything up to the end of the input (a single image piped in
 // as it is). Each "-" stream takes one frame, so a sequence of images can be
 // sent as header, image, header, image, ...
+// A read of standard input that must not wait for ever is put under a
+// StdinReadCancel (ZolUtil/StdinReadCancel.h).
 class FileStream
 {
   public:
