@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZolUtil {
@@ -98,6 +99,20 @@ void readInto(ByteBuffer& frame, std::size_t total)
 }
 
 } // namespace
+
+bool standardInputEnded()
+{
+    struct stat info;
+    if (::fstat(STDIN_FILENO, &info) != 0) return true;
+    if (S_ISREG(info.st_mode))
+    {
+        const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        return at >= 0 && at >= info.st_size;
+    }
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) < 0) return false;
+    return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (input.revents & POLLIN) == 0;
+}
 
 void readStdinFrame(ByteBuffer& frame)
 {

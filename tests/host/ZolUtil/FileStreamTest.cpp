@@ -251,3 +251,14 @@ TEST(FileStream, CancelledStandardInputReadEndsLikeACutFrame)
     input.close();
     EXPECT_EQ(contents(FileStream("-", FileStream::Buffered, 0, 0, true)), "ok");
 }
+
+TEST(FileStream, StandardInputEndsWhenNothingMoreCanArrive)
+{
+    ZolTest::PipedStdin input;
+    EXPECT_FALSE(ZolUtil::standardInputEnded()); // open and silent
+    ASSERT_TRUE(input.write("FRAME 2\nok"));
+    input.close();
+    EXPECT_FALSE(ZolUtil::standardInputEnded()); // closed, a frame still to read
+    EXPECT_EQ(contents(FileStream("-", FileStream::Buffered, 0, 0, true)), "ok");
+    EXPECT_TRUE(ZolUtil::standardInputEnded());
+}

@@ -27,6 +27,11 @@ class FileStreamException : public ZolExc::Exception
 // sent as header, image, header, image, ...
 // A read of standard input that must not wait for ever is put under a
 // StdinReadCancel (ZolUtil/StdinReadCancel.h).
+// Whether standard input has ended: nothing is left to read and nothing more
+// can arrive (a pipe whose writers have all closed it, a file read to its end).
+// A stream still open but silent has not ended.
+bool standardInputEnded();
+
 class FileStream
 {
   public:

@@ -5,6 +5,7 @@
 #include <ZolAudio/Channels.h>
 #include <ZolExc/Throw.h>
 #include <ZolFB/GenericIO.h>
+#include <ZolUtil/FileStream.h>
 #include <ZolUtil/Path.h>
 #include <cstring>
 #include <exception>
@@ -104,6 +105,9 @@ void MovieStdinFB::cacheFrames()
         {
             if (m_stop) return; // the read was ended by the reader going away
             std::cerr << "ERROR: StdinFB: " << oneLine(e.what()) << std::endl;
+            // No frame can come any more: the frames left stay placeholders,
+            // rather than each taking a slot and a failed read.
+            if (ZolUtil::standardInputEnded()) return;
         }
         const std::lock_guard<std::mutex> lock(m_cacheMutex);
         m_cache.push_back(std::move(buffer));

@@ -218,3 +218,16 @@ TEST_F(StdinMovieFixture, DeletingTheReaderReturnsWhileTheProducerStalls)
         EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1)) << c.label;
     }
 }
+
+TEST_F(StdinMovieFixture, ReadingStopsWhenTheInputEnds)
+{
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
+    open("planes,end=2000000000.stdinfb");
+    input->write(stdinFrame("abcdef"));
+    input->close();
+    EXPECT_FALSE(isPlaceholder(arrived(1)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(isPlaceholder(picture(2)));
+    closeReader();
+    EXPECT_EQ(errors.text(), "ERROR: StdinFB: FileStream: no more frames on standard input\n");
+}
