@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeTargaSeeds(root);
         ZolFuzz::writeTiffSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);
+        ZolFuzz::writeStdinSeeds(root);
         ZolFuzz::writeSmallFormatSeeds(root);
         ZolFuzz::writeArriSeeds(root);
         ZolFuzz::writeR3dSeeds(root);
