@@ -56,6 +56,7 @@ void writeTargaSeeds(const std::string& root);
 void writeTiffSeeds(const std::string& root);
 void writeMp4v2Seeds(const std::string& root);
 void writeStdinSeeds(const std::string& root);
+void writeXQLinkURLSeeds(const std::string& root);
 void writeSmallFormatSeeds(const std::string& root);
 void writeArriSeeds(const std::string& root);
 void writeR3dSeeds(const std::string& root);

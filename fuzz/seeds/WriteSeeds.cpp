@@ -26,6 +26,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeTiffSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);
         ZolFuzz::writeStdinSeeds(root);
+        ZolFuzz::writeXQLinkURLSeeds(root);
         ZolFuzz::writeSmallFormatSeeds(root);
         ZolFuzz::writeArriSeeds(root);
         ZolFuzz::writeR3dSeeds(root);
