@@ -1,5 +1,5 @@
 // The standard-input movie reader as the host drives it: the input's first
-// line is the specification's settings, the rest arrives on standard input
+// line is the source name's settings, the rest arrives on standard input
 // as the frame stream, each frame read by a small format that keeps the
 // frame's bytes as one row of pixels.
 #include <MovieStdinFB.h>

@@ -1,6 +1,6 @@
 #include "MovieStdinFB.h"
 
-#include "StdinSpecification.h"
+#include "StdinSourceName.h"
 
 #include <ZolAudio/Channels.h>
 #include <ZolExc/Throw.h>
@@ -51,12 +51,12 @@ MovieStdinFB::~MovieStdinFB()
 
 void MovieStdinFB::preloadOpen(const std::string& path, const ReadRequest& request)
 {
-    if (ZolUtil::extension(path) != StdinFB::specificationExtension)
+    if (ZolUtil::extension(path) != StdinFB::sourceNameExtension)
         ZolExc::throwWith<ZolExc::Exception>("StdFB: Unknown file type \"", path, "\"\n");
-    const std::string stem = StdinFB::specificationStem(path);
+    const std::string stem = StdinFB::sourceNameStem(path);
     m_filename = stem;
     m_request = request;
-    const std::vector<std::string> items = StdinFB::specificationItems(stem);
+    const std::vector<std::string> items = StdinFB::sourceNameItems(stem);
     if (items.empty()) ZolExc::throwWith<ZolExc::Exception>("StdFB: Badly formed filename \"", stem, "\"\n");
 
     m_formatName = items[0];

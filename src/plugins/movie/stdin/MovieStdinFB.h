@@ -15,7 +15,7 @@ namespace ZolMovie {
 
 // A movie of the images that arrive one after another on standard input. One
 // worker reads them in order through the image plug-in of the format the
-// specification names; a frame not read yet is served as a 2 x 2 blank
+// source name gives; a frame not read yet is served as a 2 x 2 blank
 // placeholder marked "RequestedFrameLoading", so the caller never waits.
 // Frames handed out share the cached pixels and are valid while the reader lives.
 class MovieStdinFB : public MovieReader

@@ -1,7 +1,7 @@
 #include "MovieStdinFBIO.h"
 
 #include "MovieStdinFB.h"
-#include "StdinSpecification.h"
+#include "StdinSourceName.h"
 
 #include <ZolExc/Throw.h>
 #include <ZolMovie/Exception.h>
@@ -9,7 +9,7 @@
 
 namespace ZolMovie {
 
-MovieStdinFBIO::MovieStdinFBIO() : MovieIO("MovieStdinFB", "z") { addType(StdinFB::specificationExtension, 5); }
+MovieStdinFBIO::MovieStdinFBIO() : MovieIO("MovieStdinFB", "z") { addType(StdinFB::sourceNameExtension, 5); }
 
 std::string MovieStdinFBIO::about() const { return "Plimb Stdin Image I/O"; }
 
@@ -19,7 +19,7 @@ MovieWriter* MovieStdinFBIO::movieWriter() const { return nullptr; }
 
 void MovieStdinFBIO::getMovieInfo(const std::string& path, MovieInfo&) const
 {
-    if (ZolUtil::extension(path) != StdinFB::specificationExtension)
+    if (ZolUtil::extension(path) != StdinFB::sourceNameExtension)
         ZolExc::throwWith<IOException>("Not a stdinfb: ", path);
 }
 

@@ -5,8 +5,8 @@
 
 namespace ZolMovie {
 
-// Movies of images arriving on standard input, opened with a specification
-// name such as "dpx,start=5,end=7,fps=24.stdinfb". Reads only.
+// Movies of images arriving on standard input, opened with a source name
+// such as "dpx,start=5,end=7,fps=24.stdinfb". Reads only.
 class MovieStdinFBIO : public MovieIO
 {
   public:

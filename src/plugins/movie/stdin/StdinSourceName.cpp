@@ -1,4 +1,4 @@
-#include "StdinSpecification.h"
+#include "StdinSourceName.h"
 
 #include <ZolUtil/Path.h>
 #include <charconv>
@@ -12,7 +12,7 @@
 namespace ZolMovie {
 namespace StdinFB {
 
-const char* const specificationExtension = "stdinfb";
+const char* const sourceNameExtension = "stdinfb";
 
 namespace {
 
@@ -60,13 +60,13 @@ std::optional<float> leadingFloat(const std::string& text)
 
 } // namespace
 
-std::string specificationStem(const std::string& path)
+std::string sourceNameStem(const std::string& path)
 {
-    const std::size_t suffix = std::char_traits<char>::length(specificationExtension) + 1;
+    const std::size_t suffix = std::char_traits<char>::length(sourceNameExtension) + 1;
     return ZolUtil::basename(path.size() > suffix ? path.substr(0, path.size() - suffix) : std::string());
 }
 
-std::vector<std::string> specificationItems(const std::string& stem)
+std::vector<std::string> sourceNameItems(const std::string& stem)
 {
     std::vector<std::string> items;
     lattix::tokenize(items, stem, ",");

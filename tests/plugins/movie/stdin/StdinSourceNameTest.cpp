@@ -1,21 +1,21 @@
-// The specification name: its stem, its items and the settings they give.
-#include "StdinSpecification.h"
+// The source name: its stem, its items and the settings they give.
+#include "StdinSourceName.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
 
 using namespace ZolMovie::StdinFB;
 
-TEST(StdinSpecification, StemIsTheLastComponentWithoutTheExtension)
+TEST(StdinSourceName, StemIsTheLastComponentWithoutTheExtension)
 {
-    EXPECT_EQ(specificationStem("exr,start=1001,end=1100,fps=24.stdinfb"), "exr,start=1001,end=1100,fps=24");
-    EXPECT_EQ(specificationStem("/in/dir/dpx.stdinfb"), "dpx");
-    EXPECT_EQ(specificationStem(".stdinfb"), "");
-    EXPECT_EQ(specificationItems("dpx,,start=5,"), (std::vector<std::string>{"dpx", "start=5"}));
-    EXPECT_TRUE(specificationItems(",,").empty());
+    EXPECT_EQ(sourceNameStem("exr,start=1001,end=1100,fps=24.stdinfb"), "exr,start=1001,end=1100,fps=24");
+    EXPECT_EQ(sourceNameStem("/in/dir/dpx.stdinfb"), "dpx");
+    EXPECT_EQ(sourceNameStem(".stdinfb"), "");
+    EXPECT_EQ(sourceNameItems("dpx,,start=5,"), (std::vector<std::string>{"dpx", "start=5"}));
+    EXPECT_TRUE(sourceNameItems(",,").empty());
 }
 
-TEST(StdinSpecification, ItemsSetTheRangeAndRate)
+TEST(StdinSourceName, ItemsSetTheRangeAndRate)
 {
     const struct
     {

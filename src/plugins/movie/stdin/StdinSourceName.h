@@ -1,5 +1,5 @@
-#ifndef MOVIESTDIN_STDINSPECIFICATION_H
-#define MOVIESTDIN_STDINSPECIFICATION_H
+#ifndef MOVIESTDIN_STDINSOURCENAME_H
+#define MOVIESTDIN_STDINSOURCENAME_H
 
 #include <ostream>
 #include <string>
@@ -8,10 +8,10 @@
 namespace ZolMovie {
 namespace StdinFB {
 
-// The extension that marks a specification name in place of a file name.
-extern const char* const specificationExtension;
+// The extension that marks a source name in place of a file name.
+extern const char* const sourceNameExtension;
 
-// The frame range and rate a specification asks for.
+// The frame range and rate a source name asks for.
 struct FrameSettings
 {
     int start = 1;
@@ -22,10 +22,10 @@ struct FrameSettings
 
 // The name stem: the path without its dot and extension, reduced to its
 // last path component ("dpx,start=5" for "/in/dpx,start=5.stdinfb").
-std::string specificationStem(const std::string& path);
+std::string sourceNameStem(const std::string& path);
 
 // The stem's items: the format name first, then key=value settings.
-std::vector<std::string> specificationItems(const std::string& stem);
+std::vector<std::string> sourceNameItems(const std::string& stem);
 
 // Applies one key=value item (start, end, inc, fps; other keys are accepted
 // and do nothing). An item that is not exactly one key and one value, or
