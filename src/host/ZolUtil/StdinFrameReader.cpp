@@ -5,6 +5,7 @@
 
 #include <ZolExc/Throw.h>
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -116,8 +117,12 @@ bool standardInputEnded()
 
 void readStdinFrame(ByteBuffer& frame)
 {
-    static std::mutex stdinMutex;
-    const std::lock_guard<std::mutex> lock(stdinMutex);
+    // One reader at a time; a cancelled reader stops waiting for its turn too.
+    static std::timed_mutex stdinMutex;
+    const StdinReadCancel* cancel = ScopedStdinReadCancel::current();
+    while (!stdinMutex.try_lock_for(std::chrono::milliseconds(20)))
+        if (cancel && cancel->cancelled()) throwCancelled();
+    const std::lock_guard<std::timed_mutex> lock(stdinMutex, std::adopt_lock);
 
     frame.reserve(headerLength);
     frame.setSize(readUpTo(frame.data(), headerLength));

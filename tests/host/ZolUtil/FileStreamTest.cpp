@@ -262,3 +262,24 @@ TEST(FileStream, StandardInputEndsWhenNothingMoreCanArrive)
     EXPECT_EQ(contents(FileStream("-", FileStream::Buffered, 0, 0, true)), "ok");
     EXPECT_TRUE(ZolUtil::standardInputEnded());
 }
+
+TEST(FileStream, CancelledReaderStopsWaitingForItsTurn)
+{
+    ZolTest::PipedStdin input; // stalls: nothing is sent
+    ZolUtil::StdinReadCancel first, second;
+    std::string firstMessage, secondMessage;
+    auto readUnder = [](ZolUtil::StdinReadCancel& cancel, std::string& message) {
+        const ZolUtil::ScopedStdinReadCancel scope(cancel);
+        message = messageOf<FileStreamException>([] { FileStream("-", FileStream::Buffered, 0, 0, true); });
+    };
+    std::thread reading([&] { readUnder(first, firstMessage); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread waiting([&] { readUnder(second, secondMessage); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    second.cancel(); // while the first still holds standard input
+    waiting.join();
+    EXPECT_EQ(secondMessage, "FileStream: reading standard input was cancelled");
+    first.cancel();
+    reading.join();
+    EXPECT_EQ(firstMessage, "FileStream: reading standard input was cancelled");
+}
