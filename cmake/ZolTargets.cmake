@@ -25,6 +25,14 @@ function(add_movie_plugin name)
   _zol_add_plugin(${name} SOURCES ${ARG_SOURCES} LIBS ZolMovie ZolFB ZolAudio ZolUtil lattix ${ARG_LIBS})
 endfunction()
 
+# add_output_plugin(NAME SOURCES ... LIBS ...): a video-output plug-in loaded with
+# dlopen (entry points output_module_create and output_module_destroy). The
+# video-output framework is linked into each, so each keeps its own event clock.
+function(add_output_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  _zol_add_plugin(${name} SOURCES ${ARG_SOURCES} LIBS ZolVideo ZolFB ZolAudio ZolUtil lattix ${ARG_LIBS})
+endfunction()
+
 function(_zol_add_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})

@@ -14,6 +14,9 @@ class PluginLoader
     // `name` is the deliverable's name ("fmt_exr"); a path with '/' is used as is.
     explicit PluginLoader(const std::string& name, const char* createSymbol = "create",
                           const char* destroySymbol = "destroy");
+    // An output plug-in: its module is made with output_module_create(mode)
+    // (null for a mode it does not offer) and goes with output_module_destroy.
+    PluginLoader(const std::string& name, int mode);
     ~PluginLoader();
     PluginLoader(const PluginLoader&) = delete;
     PluginLoader& operator=(const PluginLoader&) = delete;
@@ -24,6 +27,9 @@ class PluginLoader
     void destroy(void* object) const;
 
   private:
+    // Opens the library and finds both entry points; returns the create symbol.
+    void* open(const std::string& name, const char* createSymbol, const char* destroySymbol);
+
     void* m_handle = nullptr;
     void* m_object = nullptr;
     void (*m_destroy)(void*) = nullptr;
