@@ -42,7 +42,7 @@ EGLDisplay display()
 
 } // namespace
 
-HeadlessGL::HeadlessGL()
+HeadlessGL::HeadlessGL(Version version)
 {
     EGLDisplay dpy = display();
     if (!eglBindAPI(EGL_OPENGL_API)) fail("eglBindAPI");
@@ -54,10 +54,12 @@ HeadlessGL::HeadlessGL()
     EGLint count = 0;
     if (!eglChooseConfig(dpy, configAttributes, &config, 1, &count) || count < 1) fail("eglChooseConfig");
 
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    m_context = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttributes);
+    const EGLint compatibility33[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                      EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    const EGLint defaultVersion[] = {EGL_NONE};
+    m_context = eglCreateContext(dpy, config, EGL_NO_CONTEXT,
+                                 version == Compatibility33 ? compatibility33 : defaultVersion);
     if (m_context == EGL_NO_CONTEXT) fail("eglCreateContext");
     if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
     {

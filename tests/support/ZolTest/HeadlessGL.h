@@ -13,7 +13,13 @@ namespace ZolTest {
 class HeadlessGL
 {
   public:
-    HeadlessGL();
+    enum Version
+    {
+        Compatibility33, // a 3.3 compatibility context (Mesa gives 4.5)
+        DefaultVersion   // no version asked for: what Mesa's extensions allow
+    };
+
+    explicit HeadlessGL(Version version = Compatibility33);
     ~HeadlessGL();
     HeadlessGL(const HeadlessGL&) = delete;
     HeadlessGL& operator=(const HeadlessGL&) = delete;
