@@ -217,6 +217,14 @@ TEST(GLFBO, ReadBackSetUp)
     // A fence still pending is replaced; the state follows each step.
     fbo.bind(GL_READ_FRAMEBUFFER);
     fbo.beginAsyncReadBack();
+    // The debugging dump reads into its own memory, past the bound pixel-pack buffer.
+    GLint packBuffer = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    EXPECT_NE(packBuffer, 0);
+    fbo.debugSaveFramebuffer();
+    GLint afterDump = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &afterDump);
+    EXPECT_EQ(afterDump, packBuffer);
     fbo.insertFence();
     fbo.insertFence();
     fbo.waitForFence(false);
