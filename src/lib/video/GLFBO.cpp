@@ -206,18 +206,23 @@ GLFBO::Attachment GLFBO::addColorRenderBuffer(GLuint id, bool owned)
     return a;
 }
 
-GLFBO::Attachment GLFBO::newColorRenderBuffer()
+GLuint GLFBO::newRenderBuffer(GLenum internalFormat) const
 {
-    bind(GL_FRAMEBUFFER);
     GLuint id = 0;
     glGenRenderbuffersEXT(1, &id);
     glBindRenderbufferEXT(GL_RENDERBUFFER, id);
     if (m_samples >= 2)
-        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER, GLsizei(m_samples), m_internalFormat, GLsizei(m_width),
+        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER, GLsizei(m_samples), internalFormat, GLsizei(m_width),
                                             GLsizei(m_height));
     else
-        glRenderbufferStorageEXT(GL_RENDERBUFFER, m_internalFormat, GLsizei(m_width), GLsizei(m_height));
-    return addColorRenderBuffer(id, true);
+        glRenderbufferStorageEXT(GL_RENDERBUFFER, internalFormat, GLsizei(m_width), GLsizei(m_height));
+    return id;
+}
+
+GLFBO::Attachment GLFBO::newColorRenderBuffer()
+{
+    bind(GL_FRAMEBUFFER);
+    return addColorRenderBuffer(newRenderBuffer(m_internalFormat), true);
 }
 
 GLFBO::Attachment GLFBO::attachColorRenderBuffer(GLuint id)
@@ -244,15 +249,7 @@ GLFBO::Attachment GLFBO::addPackedDepthStencilBuffer(GLuint id, bool owned)
 GLFBO::Attachment GLFBO::newPackedDepthStencilBuffer()
 {
     bind(GL_FRAMEBUFFER);
-    GLuint id = 0;
-    glGenRenderbuffersEXT(1, &id);
-    glBindRenderbufferEXT(GL_RENDERBUFFER, id);
-    if (m_samples >= 2)
-        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER, GLsizei(m_samples), GL_DEPTH24_STENCIL8,
-                                            GLsizei(m_width), GLsizei(m_height));
-    else
-        glRenderbufferStorageEXT(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(m_width), GLsizei(m_height));
-    const Attachment a = addPackedDepthStencilBuffer(id, true);
+    const Attachment a = addPackedDepthStencilBuffer(newRenderBuffer(GL_DEPTH24_STENCIL8), true);
     glBindRenderbufferEXT(GL_RENDERBUFFER, 0);
     glBindFramebufferEXT(GL_FRAMEBUFFER, 0);
     check();

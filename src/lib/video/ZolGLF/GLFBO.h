@@ -136,6 +136,8 @@ class GLFBO
   private:
     // Keeps the record; a colour attachment (at the next colour point) counts.
     void record(const Attachment& attachment);
+    // A new render buffer of the object's size and samples, left bound.
+    GLuint newRenderBuffer(GLenum internalFormat) const;
     Attachment addColorRenderBuffer(GLuint id, bool owned);
     Attachment addPackedDepthStencilBuffer(GLuint id, bool owned);
     GLenum colorPoint() const { return GL_COLOR_ATTACHMENT0 + GLenum(m_colorCount); }
