@@ -295,6 +295,22 @@ void readYCrYCb8_422_PLANAR(const std::string&, const unsigned char* data, Frame
     }
 }
 
+void readPixelWords(StorageFormat format, const std::string& file, const unsigned char* data, FrameBuffer& fb,
+                    int width, int height, size_t bytes, bool swap, bool share, unsigned char* block)
+{
+    switch (format)
+    {
+    case RGB16: readRGB16(file, data, fb, width, height, bytes, swap); break;
+    case RGBA8: readRGBA8(file, data, fb, width, height, bytes, false, swap); break;
+    case RGBA16: readRGBA16(file, data, fb, width, height, bytes, false, swap); break;
+    case RGB10_A2: readRGB10_A2(file, data, fb, width, height, bytes, swap, share, block); break;
+    case A2_BGR10: readA2_BGR10(file, data, fb, width, height, bytes, swap); break;
+    case RGB8_PLANAR: readRGB8_PLANAR(file, data, fb, width, height, bytes, swap); break;
+    case RGB16_PLANAR: readRGB16_PLANAR(file, data, fb, width, height, bytes, swap); break;
+    default: readRGB8(file, data, fb, width, height, bytes, swap); break;
+    }
+}
+
 void planarConfig(FrameBuffer& fb, int width, int height, FrameBuffer::DataType type)
 {
     rgbPlanes(fb, width, height, type);

@@ -1,6 +1,7 @@
 #ifndef FILMSCAN_READ10BIT_H
 #define FILMSCAN_READ10BIT_H
 
+#include <FilmScan/StorageFormat.h>
 #include <ZolFB/FrameBuffer.h>
 #include <cstddef>
 #include <string>
@@ -61,6 +62,11 @@ void readA2_BGR10(const std::string& file, const unsigned char* data, FrameBuffe
 // "V", U and V at half width, each row starting on a word boundary.
 void readYCrYCb8_422_PLANAR(const std::string& file, const unsigned char* data, FrameBuffer& fb, int width,
                             int height, size_t bytes, bool swap);
+// One word per pixel into the layout `format` names, by the reader of that
+// name (alpha full in the RGBA layouts; `share` and `block` as readRGB10_A2);
+// a value outside the enumeration reads as RGB8.
+void readPixelWords(StorageFormat format, const std::string& file, const unsigned char* data, FrameBuffer& fb,
+                    int width, int height, size_t bytes, bool swap, bool share, unsigned char* block);
 // Reshapes `fb` as three planes "R", "G", "B" of `type`.
 void planarConfig(FrameBuffer& fb, int width, int height, FrameBuffer::DataType type);
 

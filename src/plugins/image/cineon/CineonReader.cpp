@@ -131,17 +131,7 @@ void IOcin::readImage(ZolUtil::FileStream& stream, FrameBuffer& fb, const std::s
     const unsigned char* data = static_cast<const unsigned char*>(stream.data()) + header.file.imageOffset;
     const int width = int(header.image.channel[0].pixelsPerLine);
     const int height = int(header.image.channel[0].linesPerImage);
-    switch (m_storageFormat)
-    {
-    case RGB16: Read10Bit::readRGB16(path, data, fb, width, height, available, true); break;
-    case RGBA8: Read10Bit::readRGBA8(path, data, fb, width, height, available, false, true); break;
-    case RGBA16: Read10Bit::readRGBA16(path, data, fb, width, height, available, false, true); break;
-    case RGB10_A2: Read10Bit::readRGB10_A2(path, data, fb, width, height, available, true, false, nullptr); break;
-    case A2_BGR10: Read10Bit::readA2_BGR10(path, data, fb, width, height, available, true); break;
-    case RGB8_PLANAR: Read10Bit::readRGB8_PLANAR(path, data, fb, width, height, available, true); break;
-    case RGB16_PLANAR: Read10Bit::readRGB16_PLANAR(path, data, fb, width, height, available, true); break;
-    default: Read10Bit::readRGB8(path, data, fb, width, height, available, true); break;
-    }
+    Read10Bit::readPixelWords(m_storageFormat, path, data, fb, width, height, available, true, false, nullptr);
     if (available < size_t(width) * size_t(height) * 4) fb.attribute<float>("PartialImage")->setValue(1.0f);
 
     const FrameBuffer::Orientation orientation = frameBufferOrientation(header.image.orientation);

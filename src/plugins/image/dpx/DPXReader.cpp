@@ -280,22 +280,9 @@ void IOdpx::readImages(FrameBufferVector& buffers, const std::string& path, cons
             }
             else
             {
-                switch (m_storageFormat)
-                {
-                case RGB16: Read10Bit::readRGB16(path, data, fb, width, height, budget, swapped); break;
-                case RGBA8: Read10Bit::readRGBA8(path, data, fb, width, height, budget, false, swapped); break;
-                case RGBA16: Read10Bit::readRGBA16(path, data, fb, width, height, budget, false, swapped); break;
-                case RGB10_A2:
-                    shared = shareable && budget >= pixels * 4;
-                    Read10Bit::readRGB10_A2(path, data, fb, width, height, budget, swapped, shared, file);
-                    break;
-                case A2_BGR10: Read10Bit::readA2_BGR10(path, data, fb, width, height, budget, swapped); break;
-                case RGB8_PLANAR: Read10Bit::readRGB8_PLANAR(path, data, fb, width, height, budget, swapped); break;
-                case RGB16_PLANAR:
-                    Read10Bit::readRGB16_PLANAR(path, data, fb, width, height, budget, swapped);
-                    break;
-                default: Read10Bit::readRGB8(path, data, fb, width, height, budget, swapped); break;
-                }
+                shared = m_storageFormat == RGB10_A2 && shareable && budget >= pixels * 4;
+                Read10Bit::readPixelWords(m_storageFormat, path, data, fb, width, height, budget, swapped, shared,
+                                          file);
                 partial = budget < pixels * 4;
             }
         }
