@@ -60,6 +60,7 @@ void writeXQLinkURLSeeds(const std::string& root);
 void writeSmallFormatSeeds(const std::string& root);
 void writeArriSeeds(const std::string& root);
 void writeR3dSeeds(const std::string& root);
+void writeMistikaSeeds(const std::string& root);
 
 } // namespace ZolFuzz
 

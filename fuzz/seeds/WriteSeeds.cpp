@@ -30,6 +30,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeSmallFormatSeeds(root);
         ZolFuzz::writeArriSeeds(root);
         ZolFuzz::writeR3dSeeds(root);
+        ZolFuzz::writeMistikaSeeds(root);
     }
     catch (const std::exception& e)
     {
