@@ -7,11 +7,13 @@
 #include <OpenImageIO/imageio.h>
 #include <ZolMovie/MovieIO.h>
 #include <ZolMovie/MovieReader.h>
+#include <ZolTest/OwnedFrameBuffers.h>
 #include <ZolTest/PluginLoader.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -46,8 +48,11 @@ struct Files
         const std::unique_ptr<ZolFB::FrameBuffer> frame(read());
         ZolFB::IOdpx dpx(ZolFB::RGB16, false, ZolFB::StreamingFrameBufferIO::StandardIO, 61440, 16);
         dpx.writeImage(*frame, scan, ZolFB::FrameBufferIO::WriteRequest());
-        if (openImageIORead() != std::vector<uint16_t>(frame->pixels<uint16_t>(),
-                                                       frame->pixels<uint16_t>() + size_t(width) * height * 3))
+        // Read back by our DPX reader, which widens 10 bits as the Mistika reader does.
+        const auto back = ZolTest::readImages(dpx, scan);
+        const size_t bytes = size_t(width) * height * 6;
+        if (back.size() != 1 || back.front()->planeSize() < bytes ||
+            std::memcmp(back.front()->pixels(), frame->pixels(), bytes) != 0)
             std::cout << "WARNING: the DPX does not hold the Mistika frame's pixels" << std::endl;
     }
     ~Files()
