@@ -35,12 +35,13 @@ void checkHeader(const MistikaFileHeader& header, const std::string& path)
                                        " bytes are smaller than the header in: ", path);
     // Frame n lies after n + 1 blocks (the header takes the first): the last
     // frame's end must be a file offset.
+    const uint64_t block = header.bytesPerFrame();
     uint64_t end = 0;
-    if (__builtin_mul_overflow(header.bytesPerFrame(), uint64_t(header.frames) + 1, &end) || end > uint64_t(INT64_MAX))
-        ZolExc::throwWith<IOException>("Mistika frames of ", header.bytesPerFrame(), " bytes lie beyond any file in: ",
-                                       path);
+    if (__builtin_mul_overflow(block, uint64_t(header.frames) + 1, &end) || end > uint64_t(INT64_MAX))
+        ZolExc::throwWith<IOException>("Mistika frames of ", block, " bytes lie beyond any file in: ", path);
+    // The description keeps the rate as a float.
     if (!std::isfinite(float(header.rate)))
-        ZolExc::throwWith<IOException>("Mistika frame rate ", header.rate, " is not a number of frames in: ", path);
+        ZolExc::throwWith<IOException>("Mistika frame rate ", header.rate, " is out of range in: ", path);
 }
 
 } // namespace

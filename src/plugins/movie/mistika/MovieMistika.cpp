@@ -19,7 +19,10 @@ MovieMistika::MovieMistika() { m_threadSafe = true; }
 
 void MovieMistika::postPreloadOpen(const MovieInfo&, const ReadRequest&) {}
 
-int MovieMistika::clampedFrame(int frame) const { return std::clamp(frame, m_info.start, std::max(m_info.start, m_info.end)); }
+int MovieMistika::clampedFrame(int frame) const
+{
+    return std::clamp(frame, m_info.start, std::max(m_info.start, m_info.end));
+}
 
 void MovieMistika::identifiersAtFrame(const ReadRequest& request, StringVector& ids)
 {
