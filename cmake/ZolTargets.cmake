@@ -60,3 +60,21 @@ function(zol_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600)
 endfunction()
+
+# add_qz_module(NAME SOURCES ... LIBS ... [OUTPUT_DIRECTORY dir]): a native
+# language module, NAME.so, that the module loader opens by name and enters
+# through its exported QzInitialize. It links the one shared runtime.
+function(add_qz_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE QzRuntime ${ARG_LIBS})
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qzmodules)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -31,8 +31,9 @@ PACKAGES=(
   libraw-bin
   # The OpenGL text renderer (fonts, UTF-8 text), the glu and algebra modules, and the Qz char type (UTF-8).
   libfreetype-dev libftgl-dev libglu1-mesa-dev libeigen3-dev libutfcpp-dev
-  # The qel scanner and parser and the Qz compiler; the Qz collector.
-  flex bison libgc-dev
+  # The qel scanner and parser and the Qz compiler (whose C++ scanner needs
+  # FlexLexer.h from libfl-dev); the Qz collector.
+  flex libfl-dev bison libgc-dev
   # The package manager in mov_ffmpeg (settings, descriptions, archives); the Python qel module.
   qt6-base-dev libyaml-dev libminizip-dev python3-dev
   # Video output over OpenGL and EGL, and the text renderer's font.

@@ -61,6 +61,7 @@ void writeSmallFormatSeeds(const std::string& root);
 void writeArriSeeds(const std::string& root);
 void writeR3dSeeds(const std::string& root);
 void writeMistikaSeeds(const std::string& root);
+void writeQzSeeds(const std::string& root);
 
 } // namespace ZolFuzz
 

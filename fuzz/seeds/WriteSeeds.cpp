@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeArriSeeds(root);
         ZolFuzz::writeR3dSeeds(root);
         ZolFuzz::writeMistikaSeeds(root);
+        ZolFuzz::writeQzSeeds(root);
     }
     catch (const std::exception& e)
     {

@@ -53,6 +53,16 @@ class QzLangContext : public Context
     QzLangContext(const char* name, const char* secondName);
     ~QzLangContext() override;
 
+    // Compilation and evaluation of source text. Each call is one
+    // compilation with its own assembler; a process made here is ended after
+    // a completed run (not when an uncaught exception leaves, whose object
+    // may still be read).
+    TypedValue evalText(const char* text, const char* sourceName, Process* process,
+                        const ModuleList& modules) override;
+    TypedValue evalFile(const char* path, Process* process, const ModuleList& modules) override;
+    void parseStream(Process* process, std::istream& in, const char* sourceName) override;
+    const Type* parseType(const char* text, Process* process) override;
+
     // A language exception object of the exception class with the error's
     // message (its class name when the message is empty) and its frames.
     Object* exceptionObject(Exception& e) override;
@@ -115,8 +125,35 @@ class QzLangContext : public Context
     OpaqueType* typeSymbolHandleType = nullptr;
     OpaqueType* functionSymbolHandleType = nullptr;
 
+    // True only while parseType parses: a compilation unit then stores its
+    // type in parsedType instead of setting a process root.
+    bool typeParseMode = false;
+    Type* parsedType = nullptr;
+
+    // Makes a stream the context's input until it goes out of scope.
+    class PushInputStream
+    {
+      public:
+        PushInputStream(Context* context, std::istream& in) : m_context(context), m_saved(&context->inputStream())
+        {
+            context->setInput(in);
+        }
+        ~PushInputStream() { restore(); }
+        void restore() { m_context->setInput(*m_saved); }
+        PushInputStream(const PushInputStream&) = delete;
+        PushInputStream& operator=(const PushInputStream&) = delete;
+
+      private:
+        Context* m_context;
+        std::istream* m_saved;
+    };
+
   private:
     void build();
+    // Parses the context's input (already pushed) into the process and runs
+    // the root this compilation set.
+    TypedValue compileAndRun(const char* sourceName, Process* process, bool ownsProcess,
+                             const ModuleList& modules, PushInputStream& input);
 
     template <typename Key, typename Value>
     using Cache = std::map<Key, Value, std::less<Key>, GCAllocator<std::pair<const Key, Value>>>;

@@ -11,6 +11,7 @@
 #include "exec/StructuralFunctions.h"
 #include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
+#include "modules/Module.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -51,8 +52,8 @@ Context::Context(const char* first, const char* second)
     GarbageCollector::init();
     m_secondName = internName(second ? second : "");
     m_firstName = internName(first ? first : "");
-    // The root scope: a scope symbol with the empty name.
-    m_globalModule = new Namespace(this, "");
+    // The root scope: the module with the empty name.
+    m_globalModule = new Module(this, "");
     m_emptyFunctionType = new FunctionType(this, "(;)");
     m_globalModule->addSymbol(m_emptyFunctionType);
     m_assignAsReference = new AssignAsReference(this);
@@ -101,12 +102,6 @@ void Context::output(const char* format, ...)
     va_start(args, format);
     report(*m_output, "INFO: ", format, args);
     va_end(args);
-}
-
-void Context::parseStream(Process*, std::istream&, const char* sourceName)
-{
-    std::cerr << "ERROR: this language context cannot parse " << (sourceName ? sourceName : "") << std::endl;
-    std::abort();
 }
 
 void Context::parseFile(Process* process, const char* path)

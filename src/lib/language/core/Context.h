@@ -28,6 +28,7 @@ class Exception;
 class Function;
 class FunctionType;
 class ListType;
+class Module;
 class StructType;
 class TupleType;
 class Node;
@@ -99,8 +100,19 @@ class Context
     virtual void warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     virtual void output(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Compiles a stream into the process; the base context cannot and aborts.
-    virtual void parseStream(Process* process, std::istream& in, const char* sourceName);
+    // Modules whose names compiled text may use unqualified.
+    using ModuleList = std::vector<const Module*, GCAllocator<const Module*>>;
+
+    // Compile text (a file) into the process, a new one when null, and run
+    // its tree: the result, or a thrown TypedValue for an uncaught language
+    // exception. ParseSyntaxException after reported compile errors.
+    virtual TypedValue evalText(const char* text, const char* sourceName, Process* process,
+                                const ModuleList& modules) = 0;
+    virtual TypedValue evalFile(const char* path, Process* process, const ModuleList& modules) = 0;
+    // Compiles a stream into the process without running it.
+    virtual void parseStream(Process* process, std::istream& in, const char* sourceName) = 0;
+    // The type the text names, or null.
+    virtual const Type* parseType(const char* text, Process* process) = 0;
     // A language exception object made from a native run-time error.
     virtual Object* exceptionObject(Exception& e) = 0;
 

@@ -1,0 +1,798 @@
+/* The grammar of the language: an LALR(1) parser generated with bison. */
+
+%code requires {
+#include "compiler/TokenValue.h"
+}
+
+%code provides {
+int QZYYlex(Qz::TokenValue* value, void* scanner);
+}
+
+%code top {
+#include "exec/Collector.h"
+// Grown parser stacks hold nodes and strings: the collector must see them.
+#define YYMALLOC GC_MALLOC_UNCOLLECTABLE
+#define YYFREE GC_FREE
+}
+
+%code {
+#include "compiler/NodeAssembler.h"
+#include "compiler/Parse.h"
+#include "compiler/QzLangContext.h"
+#include "compiler/Scanner.h"
+
+// The prefixed name of yyerror is also the error token's; the parser's
+// reports go to a function of another name.
+#undef yyerror
+#define yyerror QZYYreportError
+static void QZYYreportError(void* scanner, const char* message);
+
+#define QZ_ASSEMBLER (static_cast<Qz::Scanner*>(scanner)->assembler())
+#define QZ_CONTEXT (static_cast<Qz::QzLangContext*>(QZ_ASSEMBLER->context()))
+
+// Ends the rule in error. The action has reported why; should nothing have
+// been reported yet, "syntax error" is, so that no statement silently drops
+// out of a program that would then run.
+#define QZ_END_IN_ERROR                                                                                                \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!QZ_ASSEMBLER->errorReported()) Qz::ParseError(scanner, "syntax error");                                  \
+        YYERROR;                                                                                                       \
+    } while (0)
+
+// Only types are compilation units of a type parse.
+#define QZ_NOT_A_TYPE_UNIT                                                                                             \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (QZ_CONTEXT->typeParseMode)                                                                                 \
+        {                                                                                                              \
+            Qz::ParseError(scanner, "internal error: expected type name");                                            \
+            QZ_END_IN_ERROR;                                                                                           \
+        }                                                                                                              \
+    } while (0)
+}
+
+%define api.prefix {QZYY}
+%define api.pure full
+%define api.value.type {Qz::TokenValue}
+%define parse.error simple
+%define parse.trace
+/* Default reductions only where a state can do nothing else: after an error,
+   the state that holds both the whole unit's error and a statement's error
+   waits for the next token, so "error ;" recovers at the next semicolon
+   instead of closing the unit there and then. */
+%define lr.default-reduction consistent
+%param {void* scanner}
+
+/* The else of "if (a) if (b) x; else y;" belongs to the inner if. */
+%expect 1
+
+/* Where a text could end a construct or go on, it goes on: a name directly
+   followed by "(" is called, "if (a) -b;" is a statement, "C a : b" gives C
+   the pattern a : b, and "(()" opens the call operator's name. Rules marked
+   SHORTER give way to these tokens. */
+%precedence SHORTER
+%precedence '(' ')' '[' '-' '+' '*' ':' QZ_OP_INC
+
+%token QZ_IDENTIFIER QZ_INTCONST QZ_FLOATCONST QZ_BOOLCONST QZ_CHARCONST QZ_STRINGCONST
+%token QZ_OP_ASSIGN QZ_OP_INC QZ_OP_SYMASSIGN QZ_EQ QZ_NEQ
+%token QZ_SYMBOL QZ_PREFIXEDSYMBOL QZ_TYPE QZ_TYPECONSTRUCTOR QZ_TYPEMODIFIER QZ_MODULESYMBOL
+%token QZ_MEMBERVARIABLE QZ_SYMBOLICCONST QZ_CONSTRUCT
+%token QZ_NIL QZ_IF QZ_ELSE QZ_THEN QZ_CASE QZ_DO QZ_FOR QZ_LET QZ_FOREACH QZ_FORINDEX QZ_REPEAT
+%token QZ_WHILE QZ_BREAK QZ_CONTINUE QZ_TRY QZ_CATCH QZ_CONST QZ_THROW QZ_RETURN QZ_REQUIRE QZ_USE
+%token QZ_GLOBAL QZ_YIELD QZ_CLASS QZ_INTERFACE QZ_METHOD QZ_MODULE QZ_FUNCTION QZ_DOCUMENTATION
+%token QZ_UNION QZ_TYPE_KEY QZ_ALIAS QZ_OPERATOR
+%token QZ_DOUBLEDOT QZ_ELLIPSIS QZ_QUADRUPLEDOT QZ_DOUBLEARROW QZ_ARROW QZ_RSHIFT QZ_LSHIFT
+%token QZ_LESSEQUALS QZ_GREATEREQUALS QZ_EQUALS QZ_NOTEQUALS QZ_LOGICAND QZ_LOGICOR
+/* Declared kinds that nothing produces. */
+%token QZ_OBJECTCONST QZ_VARIABLEATTRIBUTE QZ_KIND_KEY QZ_DOUBLECOLON QZ_LAMBDA QZ_TEMPLATE
+%token QZ_VARIABLE QZ_CALL QZ_JUSTIF
+
+%start compilation_unit
+
+%%
+
+/* The actions of the compilation unit are written; the other alternatives
+   that combine several parts build nothing yet and give an empty value. */
+
+compilation_unit
+    : expression                    { QZ_NOT_A_TYPE_UNIT; QZ_ASSEMBLER->setProcessRoot($1.node); }
+    | %empty                        { QZ_NOT_A_TYPE_UNIT; }
+    | statement_list                {
+                                        QZ_NOT_A_TYPE_UNIT;
+                                        QZ_ASSEMBLER->setProcessRoot(nullptr);
+                                        QZ_ASSEMBLER->removeNodeList($1.nodes);
+                                    }
+    | type                          { QZ_CONTEXT->parsedType = $1.type; }
+    | error                         {
+                                        if (QZ_CONTEXT->typeParseMode)
+                                            QZ_CONTEXT->parsedType = nullptr;
+                                        else
+                                            QZ_ASSEMBLER->setProcessRoot(nullptr);
+                                    }
+    ;
+
+statement_list
+    : statement
+    | statement_list statement      { $$ = {}; }
+    ;
+
+statement
+    : ';'
+    | expression_statement
+    | if_statement
+    | case_statement
+    | iteration_statement
+    | compound_statement
+    | declaration_statement
+    | break_or_continue_statement
+    | return_statement
+    | try_catch_statement
+    | throw_statement
+    | module_statement
+    | documentation_module
+    | error ';'                     { $$ = {}; }
+    | type_or_function_declaration
+    | documentation_statement
+    | require_statement
+    | use_statement
+    | symbolic_statement
+    ;
+
+type_or_function_declaration_list
+    : type_or_function_declaration
+    | type_or_function_declaration_list type_or_function_declaration { $$ = {}; }
+    ;
+
+type_or_function_declaration
+    : function_declaration
+    | type_declaration
+    ;
+
+type_declaration
+    : class_or_interface_declaration
+    | variant_type_declaration
+    ;
+
+module_prolog
+    : QZ_MODULE identifier_or_symbol { $$ = {}; }
+    | QZ_MODULE module              { $$ = {}; }
+    ;
+
+module_statement
+    : module_prolog '{' statement_list '}' { $$ = {}; }
+    ;
+
+require_statement
+    : QZ_REQUIRE identifier ';'     { $$ = {}; }
+    | QZ_REQUIRE module ';'         { $$ = {}; }
+    ;
+
+use_statement
+    : QZ_USE identifier ';'         { $$ = {}; }
+    | QZ_USE module ';'             { $$ = {}; }
+    | QZ_USE primary_type ';'       { $$ = {}; }
+    ;
+
+sym_assign_op
+    : QZ_OP_SYMASSIGN
+    ;
+
+symbolic_statement
+    : identifier sym_assign_op symbol_type_or_module ';'          { $$ = {}; }
+    | QZ_ALIAS identifier '=' symbol_type_or_module ';'           { $$ = {}; }
+    | type_or_module sym_assign_op symbol_type_or_module ';'      { $$ = {}; }
+    | QZ_ALIAS type_or_module '=' symbol_type_or_module ';'       { $$ = {}; }
+    | identifier sym_assign_op value_expression ';'               { $$ = {}; }
+    | identifier sym_assign_op '-' value_expression ';'           { $$ = {}; }
+    | QZ_ALIAS identifier '=' value_expression ';'                { $$ = {}; }
+    ;
+
+documentation_module
+    : QZ_DOCUMENTATION '{' { } documentation_declaration_list '}' { $$ = {}; }
+    ;
+
+documentation_declaration_list
+    : documentation_declaration
+    | documentation_declaration_list documentation_declaration    { $$ = {}; }
+    ;
+
+documentation_declaration
+    : documentation_identifier QZ_STRINGCONST                     { $$ = {}; }
+    | documentation_identifier type QZ_STRINGCONST                { $$ = {}; }
+    | QZ_STRINGCONST                                              { $$ = {}; }
+    ;
+
+documentation_identifier
+    : identifier_or_symbol_or_module_or_type
+    | documentation_identifier '.' identifier_or_symbol_or_module_or_type { $$ = {}; }
+    ;
+
+documentation_statement
+    : QZ_DOCUMENTATION documentation_declaration                  { $$ = {}; }
+    ;
+
+variant_tag
+    : identifier_or_symbol_or_module_or_type
+    | identifier_or_symbol_or_module_or_type type                 { $$ = {}; }
+    ;
+
+variant_tag_list
+    : variant_tag
+    | variant_tag_list '|' variant_tag                            { $$ = {}; }
+    ;
+
+variant_prolog
+    : QZ_UNION identifier_or_symbol_or_module_or_type             { $$ = {}; }
+    ;
+
+variant_type_declaration
+    : variant_prolog '{' type_or_function_declaration_list variant_tag_list '}' { $$ = {}; }
+    | variant_prolog '{' variant_tag_list '}'                     { $$ = {}; }
+    ;
+
+class_or_interface_declaration
+    : class_or_interface_prolog '{' statement_list '}'            { $$ = {}; }
+    ;
+
+class_or_interface
+    : QZ_CLASS
+    | QZ_INTERFACE
+    ;
+
+class_or_interface_imp_opt
+    : %empty                        { $$ = {}; }
+    | ':' type_list                 { $$ = {}; }
+    ;
+
+class_or_interface_prolog
+    : class_or_interface identifier_or_symbol_or_module_or_type class_or_interface_imp_opt { $$ = {}; }
+    ;
+
+parameter_assignment
+    : %empty                        { $$ = {}; }
+    | '=' conditional_expression    { $$ = {}; }
+    ;
+
+parameter
+    : declaration_type
+    | declaration_type identifier_or_symbol parameter_assignment  { $$ = {}; }
+    ;
+
+parameter_list
+    : parameter
+    | parameter_list ',' parameter  { $$ = {}; }
+    | %empty                        { $$ = {}; }
+    ;
+
+function_prolog
+    : QZ_OPERATOR identifier '(' type ';' parameter_list ')'                      { $$ = {}; }
+    | QZ_OPERATOR identifier '(' parameter_list ')'                               { $$ = {}; }
+    | QZ_FUNCTION identifier_or_symbol_or_type '(' type ';' parameter_list ')'    { $$ = {}; }
+    | QZ_FUNCTION identifier_or_symbol_or_type '(' parameter_list ')'             { $$ = {}; }
+    | QZ_METHOD identifier_or_symbol_or_type '(' type ';' parameter_list ')'      { $$ = {}; }
+    | QZ_METHOD identifier_or_symbol_or_type '(' parameter_list ')'               { $$ = {}; }
+    ;
+
+function_declaration
+    : function_prolog compound_statement                          { $$ = {}; }
+    | function_prolog ';'                                         { $$ = {}; }
+    ;
+
+lambda_prolog
+    : QZ_FUNCTION '(' type ';' parameter_list ')'                 { $$ = {}; }
+    | QZ_FUNCTION '(' parameter_list ')'                          { $$ = {}; }
+    ;
+
+lambda_value_expression
+    : lambda_prolog compound_statement                            { $$ = {}; }
+    ;
+
+compound_statement
+    : '{' anonymous_scope statement_list '}'                      { $$ = {}; }
+    ;
+
+anonymous_scope
+    : %empty                        { $$ = {}; }
+    ;
+
+for_init_expression
+    : assignment_expression
+    | declaration
+    ;
+
+for_each_init_expressions
+    : identifier_or_initializer_symbol ';' expression             { $$ = {}; }
+    ;
+
+for_index_init_expressions
+    : identifier_or_initializer_symbol_list ';' expression        { $$ = {}; }
+    ;
+
+iteration_statement
+    : QZ_FOR anonymous_scope '(' for_init_expression ';' expression_or_true ';' assignment_expression ')' statement { $$ = {}; }
+    | QZ_FOREACH anonymous_scope '(' for_each_init_expressions ')' statement      { $$ = {}; }
+    | QZ_FORINDEX anonymous_scope '(' for_index_init_expressions ')' statement    { $$ = {}; }
+    | QZ_WHILE '(' expression ')' statement                                       { $$ = {}; }
+    | QZ_REPEAT '(' expression ')' statement                                      { $$ = {}; }
+    | QZ_DO statement QZ_WHILE '(' expression ')'                                 { $$ = {}; }
+    | QZ_CONSTRUCT anonymous_scope '(' for_init_expression ';' argument_list_opt ')' statement { $$ = {}; }
+    | QZ_CONSTRUCT anonymous_scope '(' argument_list_opt ')' statement            { $$ = {}; }
+    ;
+
+if_statement
+    : QZ_IF '(' expression ')' statement                          { $$ = {}; }
+    | QZ_IF '(' expression ')' statement QZ_ELSE statement        { $$ = {}; }
+    ;
+
+case_prolog
+    : QZ_CASE '(' expression ')'    { $$ = {}; }
+    ;
+
+case_statement
+    : case_prolog '{' case_pattern_statement_list '}'             { $$ = {}; }
+    ;
+
+case_pattern
+    : anonymous_scope pattern       { $$ = {}; }
+    ;
+
+case_pattern_statement
+    : case_pattern QZ_ARROW statement                             { $$ = {}; }
+    ;
+
+case_pattern_statement_list
+    : case_pattern_statement
+    | case_pattern_statement_list case_pattern_statement          { $$ = {}; }
+    ;
+
+return_statement
+    : QZ_RETURN ';'                 { $$ = {}; }
+    | QZ_RETURN expression ';'      { $$ = {}; }
+    ;
+
+break_or_continue_statement
+    : QZ_BREAK ';'                  { $$ = {}; }
+    | QZ_CONTINUE ';'               { $$ = {}; }
+    ;
+
+throw_statement
+    : QZ_THROW expression ';'       { $$ = {}; }
+    | QZ_THROW ';'                  { $$ = {}; }
+    ;
+
+try_catch_statement
+    : QZ_TRY compound_statement catch_clause_list                 { $$ = {}; }
+    ;
+
+catch_clause
+    : QZ_CATCH anonymous_scope '(' catch_declaration ')' compound_statement { $$ = {}; }
+    ;
+
+catch_clause_list
+    : catch_clause
+    | catch_clause_list catch_clause                              { $$ = {}; }
+    ;
+
+catch_declaration
+    : declaration_type identifier_or_initializer_symbol           { $$ = {}; }
+    | QZ_ELLIPSIS                   { $$ = {}; }
+    ;
+
+declaration_statement
+    : declaration ';'
+    ;
+
+declaration
+    : declaration_type { } initializer_list                       { $$ = {}; }
+    | QZ_LET { } let_initializer_list                             { $$ = {}; }
+    | QZ_GLOBAL declaration_type { } initializer_list             { $$ = {}; }
+    | QZ_GLOBAL QZ_LET { } let_initializer_list                   { $$ = {}; }
+    ;
+
+declaration_type
+    : type
+    ;
+
+let_initializer_list
+    : let_initializer
+    | let_initializer_list ',' let_initializer                    { $$ = {}; }
+    ;
+
+let_initializer
+    : pattern '=' conditional_expression                          { $$ = {}; }
+    ;
+
+initializer_list
+    : initializer
+    | initializer_list ',' initializer                            { $$ = {}; }
+    ;
+
+initializer
+    : identifier_or_initializer_symbol                            { $$ = {}; }
+    | identifier_or_initializer_symbol '=' conditional_expression { $$ = {}; }
+    | identifier_or_initializer_symbol '=' aggregate_initializer  { $$ = {}; }
+    ;
+
+pattern
+    : cons_pattern %prec SHORTER
+    ;
+
+cons_pattern
+    : primary_pattern
+    | cons_pattern ':' primary_pattern                            { $$ = {}; }
+    ;
+
+primary_pattern
+    : identifier_or_initializer_symbol                            { $$ = {}; }
+    | constant_suffix               { $$ = {}; }
+    | '-' constant_suffix           { $$ = {}; }
+    | type_constructor              { $$ = {}; }
+    | type_constructor pattern      { $$ = {}; }
+    | '_'                           { $$ = {}; }
+    | '(' pattern_list ')'          { $$ = {}; }
+    | '{' pattern_list '}'          { $$ = {}; }
+    | '[' pattern_list ']'          { $$ = {}; }
+    ;
+
+pattern_list
+    : pattern
+    | pattern_list ',' pattern      { $$ = {}; }
+    ;
+
+identifier_or_initializer_symbol
+    : identifier
+    | initializer_symbol
+    ;
+
+identifier_or_initializer_symbol_list
+    : identifier_or_initializer_symbol                            { $$ = {}; }
+    | identifier_or_initializer_symbol_list ',' identifier_or_initializer_symbol { $$ = {}; }
+    ;
+
+initializer_symbol
+    : symbol
+    ;
+
+expression_statement
+    : assignment_expression ';'
+    ;
+
+expression_or_true
+    : expression
+    | %empty                        { $$ = {}; }
+    ;
+
+expression
+    : tuple_expression              { $$ = {}; }
+    ;
+
+argument_opt
+    : conditional_expression
+    | %empty                        { $$ = {}; }
+    ;
+
+argument_list_opt
+    : %empty                        { $$ = {}; }
+    | argument_list
+    ;
+
+argument_list
+    : conditional_expression        { $$ = {}; }
+    | argument_list ',' conditional_expression                    { $$ = {}; }
+    ;
+
+argument_slot_list_opt
+    : argument_slot_list
+    ;
+
+argument_slot_list
+    : argument_opt                  { $$ = {}; }
+    | argument_slot_list ',' argument_opt                         { $$ = {}; }
+    ;
+
+assignment_expression
+    : conditional_expression
+    | postfix_value_expression assignment_operator assignment_expression { $$ = {}; }
+    ;
+
+assignment_operator
+    : '='                           { $$ = {}; }
+    | QZ_OP_ASSIGN
+    ;
+
+tuple_expression
+    : conditional_expression        { $$ = {}; }
+    | tuple_expression ',' conditional_expression                 { $$ = {}; }
+    ;
+
+list_element_list
+    : conditional_expression        { $$ = {}; }
+    | list_element_list ',' conditional_expression                { $$ = {}; }
+    ;
+
+conditional_expression
+    : colon_expression
+    | QZ_IF colon_expression QZ_THEN conditional_expression QZ_ELSE conditional_expression { $$ = {}; }
+    ;
+
+colon_expression
+    : lambda_expression
+    | lambda_expression ':' colon_expression                      { $$ = {}; }
+    ;
+
+lambda_expression
+    : lambda_value_expression
+    | logical_OR_expression
+    ;
+
+logical_OR_expression
+    : logical_AND_expression
+    | logical_OR_expression QZ_LOGICOR logical_AND_expression     { $$ = {}; }
+    ;
+
+logical_AND_expression
+    : inclusive_OR_expression
+    | logical_AND_expression QZ_LOGICAND inclusive_OR_expression  { $$ = {}; }
+    ;
+
+inclusive_OR_expression
+    : exclusive_OR_expression
+    | inclusive_OR_expression '|' exclusive_OR_expression         { $$ = {}; }
+    ;
+
+exclusive_OR_expression
+    : AND_expression
+    | exclusive_OR_expression '^' AND_expression                  { $$ = {}; }
+    ;
+
+AND_expression
+    : equality_expression
+    | AND_expression '&' equality_expression                      { $$ = {}; }
+    ;
+
+equality_expression
+    : relational_expression
+    | equality_expression QZ_EQUALS relational_expression         { $$ = {}; }
+    | equality_expression QZ_NOTEQUALS relational_expression      { $$ = {}; }
+    | equality_expression QZ_EQ relational_expression             { $$ = {}; }
+    | equality_expression QZ_NEQ relational_expression            { $$ = {}; }
+    ;
+
+relational_expression
+    : shift_expression
+    | relational_expression '>' shift_expression                  { $$ = {}; }
+    | relational_expression '<' shift_expression                  { $$ = {}; }
+    | relational_expression QZ_LESSEQUALS shift_expression        { $$ = {}; }
+    | relational_expression QZ_GREATEREQUALS shift_expression     { $$ = {}; }
+    ;
+
+shift_expression
+    : additive_expression
+    | shift_expression QZ_LSHIFT additive_expression              { $$ = {}; }
+    | shift_expression QZ_RSHIFT additive_expression              { $$ = {}; }
+    ;
+
+additive_expression
+    : multiplicative_expression
+    | additive_expression '+' multiplicative_expression           { $$ = {}; }
+    | additive_expression '-' multiplicative_expression           { $$ = {}; }
+    ;
+
+multiplicative_expression
+    : cast_expression
+    | multiplicative_expression '*' cast_expression               { $$ = {}; }
+    | multiplicative_expression '/' cast_expression               { $$ = {}; }
+    | multiplicative_expression '%' cast_expression               { $$ = {}; }
+    ;
+
+cast_expression
+    : unary_expression
+    ;
+
+unary_expression
+    : postfix_value_expression
+    | QZ_OP_INC unary_expression    { $$ = {}; }
+    | '-' cast_expression           { $$ = {}; }
+    | '+' cast_expression           { $$ = {}; }
+    | '*' cast_expression           { $$ = {}; }
+    | '!' cast_expression           { $$ = {}; }
+    | '~' cast_expression           { $$ = {}; }
+    ;
+
+value_prefix
+    : postfix_value_expression '.'  { $$ = {}; }
+    ;
+
+postfix_value_expression
+    : postfix_expression
+    | value_expression
+    ;
+
+postfix_expression
+    : primary_expression
+    | postfix_expression QZ_OP_INC  { $$ = {}; }
+    | postfix_expression '[' argument_list ']'                    { $$ = {}; }
+    ;
+
+value_expression
+    : constant_suffix               { $$ = {}; }
+    | aggregate_value               { $$ = {}; }
+    | QZ_NIL                        { $$ = {}; }
+    ;
+
+primary_expression
+    : value_prefix QZ_MEMBERVARIABLE                              { $$ = {}; }
+    | value_prefix symbol %prec SHORTER { $$ = {}; }
+    | value_prefix symbol '(' { } argument_slot_list_opt ')'      { $$ = {}; }
+    | value_prefix identifier       { $$ = {}; }
+    | '(' expression ')' %prec SHORTER { $$ = {}; }
+    | '[' list_element_list opt_comma ']'                         { $$ = {}; }
+    | '(' naked_operator ')'        { $$ = {}; }
+    | scope_prefix naked_operator   { $$ = {}; }
+    | symbol %prec SHORTER          { $$ = {}; }
+    | symbol '(' argument_slot_list_opt ')'                       { $$ = {}; }
+    | identifier %prec SHORTER      { $$ = {}; }
+    | prefixed_symbol %prec SHORTER { $$ = {}; }
+    | prefixed_symbol '(' argument_slot_list_opt ')'              { $$ = {}; }
+    | type_constructor %prec SHORTER { $$ = {}; }
+    | type_constructor '(' argument_slot_list_opt ')'             { $$ = {}; }
+    | type '(' argument_slot_list_opt ')'                         { $$ = {}; }
+    | identifier '(' argument_slot_list_opt ')'                   { $$ = {}; }
+    | postfix_expression '(' argument_slot_list_opt ')'           { $$ = {}; }
+    ;
+
+aggregate_value
+    : type { } aggregate_initializer                              { $$ = {}; }
+    ;
+
+opt_comma
+    : %empty                        { $$ = {}; }
+    | ','                           { $$ = {}; }
+    ;
+
+aggregate_next_field_type
+    : aggregate_initializer_list ','                              { $$ = {}; }
+    ;
+
+aggregate_initializer_list
+    : aggregate_initializer         { $$ = {}; }
+    | aggregate_next_field_type aggregate_initializer             { $$ = {}; }
+    | aggregate_next_field_type conditional_expression            { $$ = {}; }
+    ;
+
+aggregate_initializer
+    : '{' '}'                       { $$ = {}; }
+    | '{' { } argument_list '}'     { $$ = {}; }
+    | '{' { } aggregate_initializer_list opt_comma '}'            { $$ = {}; }
+    ;
+
+symbol_type_or_module
+    : symbol
+    | prefixed_symbol
+    | type_or_module
+    ;
+
+type_or_module
+    : type
+    | module
+    ;
+
+prefixed_symbol
+    : QZ_PREFIXEDSYMBOL
+    | scope_prefix symbol           { $$ = {}; }
+    ;
+
+symbol
+    : QZ_SYMBOL
+    ;
+
+scope_prefix
+    : postfix_type '.'              { $$ = {}; }
+    | module '.'                    { $$ = {}; }
+    ;
+
+type
+    : unary_type
+    ;
+
+type_list
+    : %empty %prec SHORTER          { $$ = {}; }
+    | unary_type                    { $$ = {}; }
+    | type_list ',' unary_type      { $$ = {}; }
+    ;
+
+type_constructor
+    : QZ_TYPECONSTRUCTOR
+    | scope_prefix QZ_TYPECONSTRUCTOR                             { $$ = {}; }
+    ;
+
+unary_type
+    : postfix_type
+    | QZ_TYPEMODIFIER unary_type    { $$ = {}; }
+    ;
+
+postfix_type
+    : primary_type
+    | postfix_type '[' type ']'     { $$ = {}; }
+    | postfix_type '[' array_multidimension_declaration ']'       { $$ = {}; }
+    ;
+
+primary_type
+    : QZ_TYPE
+    | scope_prefix QZ_TYPE          { $$ = {}; }
+    | '\'' identifier_or_symbol     { $$ = {}; }
+    | '\'' constant                 { $$ = {}; }
+    | '[' type ']'                  { $$ = {}; }
+    | '(' type_list ')'             { $$ = {}; }
+    | '(' type ';' type_list ')'    { $$ = {}; }
+    ;
+
+array_multidimension_declaration
+    : array_dimension_declaration
+    | array_multidimension_declaration ',' array_dimension_declaration { $$ = {}; }
+    ;
+
+array_dimension_declaration
+    : %empty                        { $$ = {}; }
+    | QZ_INTCONST
+    ;
+
+module
+    : QZ_MODULESYMBOL
+    | scope_prefix QZ_MODULESYMBOL  { $$ = {}; }
+    ;
+
+identifier_or_symbol_or_module_or_type
+    : identifier_or_symbol_or_type
+    | QZ_MODULESYMBOL               { $$ = {}; }
+    ;
+
+identifier_or_symbol_or_type
+    : identifier_or_symbol
+    | QZ_TYPE                       { $$ = {}; }
+    ;
+
+identifier_or_symbol
+    : identifier
+    | symbol                        { $$ = {}; }
+    ;
+
+naked_operator
+    : '+' { $$ = {}; } | '-' { $$ = {}; } | '/' { $$ = {}; } | '*' { $$ = {}; } | '%' { $$ = {}; }
+    | '^' { $$ = {}; } | '|' { $$ = {}; } | '&' { $$ = {}; } | '<' { $$ = {}; } | '>' { $$ = {}; }
+    | ':' { $$ = {}; } | '[' ']' { $$ = {}; } | '(' ')' { $$ = {}; }
+    | QZ_LESSEQUALS { $$ = {}; } | QZ_GREATEREQUALS { $$ = {}; } | QZ_LSHIFT { $$ = {}; }
+    | QZ_RSHIFT { $$ = {}; } | QZ_EQUALS { $$ = {}; } | QZ_NOTEQUALS { $$ = {}; }
+    | QZ_EQ { $$ = {}; } | QZ_NEQ { $$ = {}; }
+    ;
+
+identifier
+    : QZ_IDENTIFIER
+    ;
+
+constant_suffix
+    : constant
+    | constant identifier_or_symbol { $$ = {}; }
+    ;
+
+constant
+    : QZ_FLOATCONST                 { $$ = {}; }
+    | QZ_INTCONST                   { $$ = {}; }
+    | QZ_BOOLCONST                  { $$ = {}; }
+    | QZ_STRINGCONST                { $$ = {}; }
+    | QZ_CHARCONST                  { $$ = {}; }
+    | QZ_SYMBOLICCONST              { $$ = {}; }
+    | scope_prefix QZ_SYMBOLICCONST { $$ = {}; }
+    ;
+
+%%
+
+int QZYYlex(Qz::TokenValue* value, void* scanner)
+{
+    auto* s = static_cast<Qz::Scanner*>(scanner);
+    s->setValue(value);
+    return s->yylex();
+}
+
+static void QZYYreportError(void* scanner, const char* message) { Qz::ParseError(scanner, "%s", message); }

@@ -1,0 +1,265 @@
+#include "modules/Module.h"
+
+#include "core/Context.h"
+#include "core/Type.h"
+#include "exec/QzProcess.h"
+#include "exec/Value.h"
+#include "modules/Environment.h"
+
+#include <cctype>
+#include <dlfcn.h>
+#include <exception>
+#include <iostream>
+#include <unistd.h>
+
+namespace Qz {
+
+std::vector<Module::DSOInterface> Module::_dsoModules;
+bool Module::_compileOnDemand = false;
+bool Module::_compileDocs = false;
+bool Module::_debugArchive = false;
+
+namespace {
+
+// The context's source record names the file being loaded for as long as it
+// loads; the outer record comes back however the load ends.
+class LoadingSource
+{
+  public:
+    LoadingSource(Context* context, const std::string& path) : m_context(context)
+    {
+        context->pushSourceRecord();
+        context->currentSourceRecord() = {context->internName(path), 0, 0};
+    }
+    ~LoadingSource() { m_context->popSourceRecord(); }
+    LoadingSource(const LoadingSource&) = delete;
+    LoadingSource& operator=(const LoadingSource&) = delete;
+
+  private:
+    Context* m_context;
+};
+
+// Symbols a native module makes are built in, never marked for an archive.
+class ArchivingOff
+{
+  public:
+    explicit ArchivingOff(Context* context) : m_context(context), m_saved(context->archiving())
+    {
+        context->setArchiving(false);
+    }
+    ~ArchivingOff() { m_context->setArchiving(m_saved); }
+    ArchivingOff(const ArchivingOff&) = delete;
+    ArchivingOff& operator=(const ArchivingOff&) = delete;
+
+  private:
+    Context* m_context;
+    bool m_saved;
+};
+
+Module* findLoaded(Name name, Context* context)
+{
+    Symbol* found = context->globalModule()->findSymbolByQualifiedName(name, true);
+    for (Symbol* s = found ? found->firstOverload() : nullptr; s; s = s->nextOverload())
+        if (auto* module = dynamic_cast<Module*>(s)) return module;
+    return nullptr;
+}
+
+std::string inDirectory(std::string path, const std::string& file)
+{
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + file;
+}
+
+} // namespace
+
+Module::Module(Context* context, const char* name) : Symbol(context, name) { setStateBits(ScopeBit); }
+
+Module::~Module() = default;
+
+bool Module::validModuleName(const char* name)
+{
+    if (!name || !*name || *name == '.') return false;
+    char previous = '.';
+    for (const char* p = name; *p; previous = *p++)
+    {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '.' ? previous == '.' : !(std::isalnum(c) || c == '_')) return false;
+    }
+    return previous != '.';
+}
+
+bool Module::fileOK(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+int Module::findDSOModule(const std::string& path)
+{
+    for (size_t i = 0; i < _dsoModules.size(); ++i)
+        if (path == _dsoModules[i].path) return int(i);
+    return -1;
+}
+
+void Module::setCompileOnDemand(bool compile, bool documentation)
+{
+    _compileOnDemand = compile;
+    _compileDocs = documentation;
+}
+
+void Module::setDebugArchive(bool debug) { _debugArchive = debug; }
+
+Module* Module::load(Name name, Process* process, Context* context)
+{
+    if (Module* loaded = findLoaded(name, context)) return loaded;
+    // The name becomes part of file names and of what dlopen is given.
+    if (!validModuleName(name.c_str())) return nullptr;
+    const Environment::Strings directories = Environment::modulePath();
+    const std::string file = name.str();
+    for (const std::string& directory : directories)
+    {
+        Module* module = nullptr;
+        if (const std::string so = inDirectory(directory, file + ".so"); fileOK(so))
+            module = loadDSO(so, name, 0, process, context);
+        else if (const std::string qzc = inDirectory(directory, file + ".qzc"); fileOK(qzc))
+            module = loadQZC(qzc, name, process, context);
+        else if (const std::string qz = inDirectory(directory, file + ".qz"); fileOK(qz))
+            module = loadSource(qz, name, process, context);
+        if (module) return module;
+    }
+    return nullptr;
+}
+
+Module* Module::loadDSO(const std::string& path, Name name, int, Process* process, Context* context)
+{
+    if (const int known = findDSOModule(path); known >= 0)
+    {
+        Module* module;
+        {
+            const ArchivingOff off(context);
+            module = _dsoModules[size_t(known)].init(name.c_str(), context, process);
+        }
+        if (module) return module;
+        std::cerr << "WARNING: error intializing already loaded compiled module " << path << std::endl;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle)
+    {
+        const char* why = dlerror();
+        std::cerr << "ERROR trying to open " << path << std::endl << (why ? why : "") << std::endl;
+        return nullptr;
+    }
+    auto init = reinterpret_cast<InitFunction>(dlsym(handle, "QzInitialize"));
+    if (!init)
+    {
+        const char* why = dlerror();
+        std::cerr << "WARING: there is a bogus compiled module at " << path << std::endl
+                  << (why ? why : "") << std::endl;
+        return nullptr;
+    }
+    Module* module;
+    {
+        const ArchivingOff off(context);
+        const LoadingSource source(context, path);
+        module = init(name.c_str(), context, process);
+    }
+    if (!module)
+    {
+        std::cerr << "WARNING: unable to intialize compiled module " << path << std::endl;
+        return nullptr;
+    }
+    _dsoModules.push_back({init, path, handle});
+    module->setLocation(path);
+    return module;
+}
+
+Module* Module::loadQZC(const std::string& path, Name, Process*, Context*)
+{
+    // This build reads no compiled archives: the file counts as unreadable.
+    std::cerr << "ERROR: failed to load qzc file " << path << std::endl;
+    return nullptr;
+}
+
+Module* Module::loadSource(const std::string& path, Name name, Process* process, Context* context)
+{
+    {
+        const LoadingSource source(context, path);
+        const auto header = [&] { std::cerr << "ERROR: while loading source module \"" << path << "\"" << std::endl; };
+        try
+        {
+            context->evalFile(path.c_str(), process, {});
+        }
+        catch (const TypedValue& thrown)
+        {
+            header();
+            std::cerr << "ERROR: caught ";
+            if (thrown.type)
+            {
+                thrown.type->output(std::cerr);
+                std::cerr << ": ";
+                thrown.type->outputValue(std::cerr, thrown.value, true);
+            }
+            else
+                std::cerr << "unknown internal exception";
+            std::cerr << std::endl;
+        }
+        catch (const std::exception& e)
+        {
+            header();
+            std::cerr << "ERROR: " << e.what() << std::endl;
+        }
+        catch (...)
+        {
+            header();
+            std::cerr << "ERROR: unknown exception" << std::endl;
+        }
+    }
+    Module* module = findLoaded(name, context);
+    if (module) module->setLocation(path);
+    return module;
+}
+
+const GCString& Module::findAssociatedDocFile()
+{
+    if (m_documentationSearched) return m_documentationFile;
+    const std::string location(m_location.c_str());
+    if (const size_t dot = location.rfind('.'); dot != std::string::npos)
+        if (const std::string beside = location.substr(0, dot) + ".qzd"; fileOK(beside))
+            m_documentationFile = GCString(beside.c_str());
+    if (m_documentationFile.empty())
+    {
+        for (const std::string& directory : Environment::modulePath())
+        {
+            if (const std::string onPath = inDirectory(directory, name().str() + ".qzd"); fileOK(onPath))
+            {
+                m_documentationFile = GCString(onPath.c_str());
+                break;
+            }
+        }
+    }
+    m_documentationSearched = true;
+    return m_documentationFile;
+}
+
+const GCString& Module::docLocation()
+{
+    if (!m_documentationLoaded && !m_documentationSearched) findAssociatedDocFile();
+    return m_documentationFile;
+}
+
+bool Module::hasDocFile() { return m_documentationLoaded || !docLocation().empty(); }
+
+bool Module::loadDocs(Process* process, Context* context)
+{
+    if (m_documentationLoaded) return true;
+    if (docLocation().empty()) return false;
+    std::cout << "INFO: loading " << m_documentationFile << std::endl;
+    try
+    {
+        context->parseFile(process, m_documentationFile.c_str());
+    }
+    catch (...)
+    {
+        // A documentation file that does not parse documents nothing.
+    }
+    m_documentationLoaded = true;
+    return true;
+}
+
+} // namespace Qz
