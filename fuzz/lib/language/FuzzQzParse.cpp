@@ -18,12 +18,14 @@ namespace {
 
 // Where the compile errors of an input go, emptied after each.
 std::ostringstream reports;
+// Made once, before the context, and kept for the whole run.
+Qz::GenericMachine* machine = nullptr;
 
 Qz::QzLangContext* languageContext()
 {
     static Qz::QzLangContext* context = [] {
         ZolFuzz::silenceStandardStreams();
-        new Qz::GenericMachine;
+        machine = new Qz::GenericMachine;
         char folder[] = "/tmp/qzfuzzmodulesXXXXXX";
         Qz::Environment::setModulePath({mkdtemp(folder) ? folder : "/nonexistent"});
         auto* made = new Qz::QzLangContext("fuzz", "fuzz");

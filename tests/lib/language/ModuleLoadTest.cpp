@@ -210,6 +210,25 @@ TEST_F(ModuleLoadTest, DocumentationBesideTheModuleComesFirstAndIsReadOnce)
     EXPECT_FALSE(none->hasDocFile());
 }
 
+TEST_F(ModuleLoadTest, ASymbolsDocumentationLoadsItsModulesFileOnDemand)
+{
+    write(root + "/one/geometry.qzd", "documentation: { geometry.area \"the area\" }");
+    searchIn({root + "/one"});
+    auto* geometry = new Module(context, "geometry");
+    context->globalModule()->addSymbol(geometry);
+    auto* area = new Namespace(context, "area");
+    geometry->addSymbol(area);
+    auto* text = reinterpret_cast<Object*>(context->intType);
+    process->documentation[geometry] = text;
+    EXPECT_EQ(process->documentSymbol(geometry), text);
+    testing::internal::CaptureStdout();
+    // The documentation declarations do not attach text yet: the file is read, once.
+    EXPECT_EQ(process->documentSymbol(area), nullptr);
+    EXPECT_EQ(process->documentSymbol(area), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "INFO: loading " + root + "/one/geometry.qzd\n");
+    EXPECT_EQ(process->documentSymbol(nullptr), nullptr);
+}
+
 } // namespace
 
 } // namespace QzTest

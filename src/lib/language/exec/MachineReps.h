@@ -93,6 +93,19 @@ class Vector2FloatRep final : public VectorRep<Vector2FloatRep, 2>
     Vector2FloatRep();
 };
 
+// Each kind's _rep is defined once, in the runtime (MachineReps.cpp).
+extern template MachineRep* NativeRep<FloatRep, float>::_rep;
+extern template MachineRep* NativeRep<DoubleRep, double>::_rep;
+extern template MachineRep* NativeRep<IntRep, int32_t>::_rep;
+extern template MachineRep* NativeRep<Int64Rep, int64_t>::_rep;
+extern template MachineRep* NativeRep<ShortRep, int16_t>::_rep;
+extern template MachineRep* NativeRep<CharRep, int8_t>::_rep;
+extern template MachineRep* NativeRep<BoolRep, bool>::_rep;
+extern template MachineRep* NativeRep<PointerRep, void*>::_rep;
+extern template MachineRep* NativeRep<Vector4FloatRep, Vector<float, 4>>::_rep;
+extern template MachineRep* NativeRep<Vector3FloatRep, Vector<float, 3>>::_rep;
+extern template MachineRep* NativeRep<Vector2FloatRep, Vector<float, 2>>::_rep;
+
 } // namespace Qz
 
 #endif

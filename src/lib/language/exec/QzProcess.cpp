@@ -1,7 +1,9 @@
 #include "exec/QzProcess.h"
 
+#include "core/Symbol.h"
 #include "exec/CallEnvironment.h"
 #include "exec/GarbageCollector.h"
+#include "modules/Module.h"
 
 #include <algorithm>
 #include <mutex>
@@ -143,6 +145,17 @@ void Process::resumeAll()
     ListLock lock(mutex);
     for (Thread* thread : threads)
         if (!pthread_equal(thread->systemThread, pthread_self())) thread->resume();
+}
+
+Object* Process::documentSymbol(const Symbol* symbol)
+{
+    if (auto found = documentation.find(symbol); found != documentation.end()) return found->second;
+    Module* module = nullptr;
+    for (Symbol* s = symbol ? symbol->scope() : nullptr; s && !module; s = s->scope()) module = dynamic_cast<Module*>(s);
+    if (!module) return nullptr;
+    module->loadDocs(this, context);
+    const auto found = documentation.find(symbol);
+    return found == documentation.end() ? nullptr : found->second;
 }
 
 const CallEnvironment* Process::callEnv()

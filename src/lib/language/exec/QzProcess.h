@@ -49,6 +49,11 @@ class Process
     void suspendAll();
     void resumeAll();
 
+    // The symbol's documentation object; when it has none yet, the nearest
+    // module around the symbol reads its documentation file first. Null
+    // when there is none.
+    Object* documentSymbol(const Symbol* symbol);
+
     void setCallEnv(const CallEnvironment* environment) { callEnvironment = environment; }
     const CallEnvironment* callEnv();
 
