@@ -272,13 +272,18 @@ void NodeAssembler::reportWarning(const char* message) { report(nullptr, message
 void NodeAssembler::reportError(const Node* node, const char* message) { report(node, message, true); }
 void NodeAssembler::reportWarning(const Node* node, const char* message) { report(node, message, false); }
 
+void NodeAssembler::vreport(const Node* node, bool error, const char* format, va_list args)
+{
+    char text[ReportRoom];
+    std::vsnprintf(text, sizeof text, format, args);
+    report(node, text, error);
+}
+
 #define QZ_FORMATTED_REPORT(NODE, ERROR)                                                                               \
-    char text[ReportRoom];                                                                                             \
     va_list args;                                                                                                      \
     va_start(args, format);                                                                                            \
-    std::vsnprintf(text, sizeof text, format, args);                                                                   \
-    va_end(args);                                                                                                      \
-    report(NODE, text, ERROR)
+    vreport(NODE, ERROR, format, args);                                                                                \
+    va_end(args)
 
 void NodeAssembler::freportError(const char* format, ...) { QZ_FORMATTED_REPORT(nullptr, true); }
 void NodeAssembler::freportWarning(const char* format, ...) { QZ_FORMATTED_REPORT(nullptr, false); }

@@ -4,6 +4,7 @@
 #include "core/Name.h"
 #include "exec/Collector.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -138,6 +139,9 @@ class NodeAssembler
     void freportWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void freportError(const Node* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void freportWarning(const Node* node, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The formatted forms' common part, cut at 255 characters.
+    void vreport(const Node* node, bool error, const char* format, va_list args)
+        __attribute__((format(printf, 4, 0)));
     bool errorReported() const { return m_error; }
 
     // The source position, kept up to date by the scanner.

@@ -204,6 +204,23 @@ class Context
     SourceRecord& currentSourceRecord() { return m_currentRecord; }
     void pushSourceRecord() { m_recordStack.push_back(m_currentRecord); }
     void popSourceRecord();
+    // Names a source in the current record, at line 0, column 0, for as long
+    // as it is read; the outer record comes back however the reading ends.
+    class ReadingSource
+    {
+      public:
+        ReadingSource(Context* context, const std::string& source) : m_context(context)
+        {
+            context->pushSourceRecord();
+            context->currentSourceRecord() = {context->internName(source), 0, 0};
+        }
+        ~ReadingSource() { m_context->popSourceRecord(); }
+        ReadingSource(const ReadingSource&) = delete;
+        ReadingSource& operator=(const ReadingSource&) = delete;
+
+      private:
+        Context* m_context;
+    };
 
     // Every symbol constructor reports here: the symbol gets the current
     // record while annotating for an archive, or always while the switch is on.

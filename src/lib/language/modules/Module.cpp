@@ -1,5 +1,6 @@
 #include "modules/Module.h"
 
+#include "core/ArchivingPaused.h"
 #include "core/Context.h"
 #include "core/Type.h"
 #include "exec/QzProcess.h"
@@ -20,41 +21,6 @@ bool Module::_compileDocs = false;
 bool Module::_debugArchive = false;
 
 namespace {
-
-// The context's source record names the file being loaded for as long as it
-// loads; the outer record comes back however the load ends.
-class LoadingSource
-{
-  public:
-    LoadingSource(Context* context, const std::string& path) : m_context(context)
-    {
-        context->pushSourceRecord();
-        context->currentSourceRecord() = {context->internName(path), 0, 0};
-    }
-    ~LoadingSource() { m_context->popSourceRecord(); }
-    LoadingSource(const LoadingSource&) = delete;
-    LoadingSource& operator=(const LoadingSource&) = delete;
-
-  private:
-    Context* m_context;
-};
-
-// Symbols a native module makes are built in, never marked for an archive.
-class ArchivingOff
-{
-  public:
-    explicit ArchivingOff(Context* context) : m_context(context), m_saved(context->archiving())
-    {
-        context->setArchiving(false);
-    }
-    ~ArchivingOff() { m_context->setArchiving(m_saved); }
-    ArchivingOff(const ArchivingOff&) = delete;
-    ArchivingOff& operator=(const ArchivingOff&) = delete;
-
-  private:
-    Context* m_context;
-    bool m_saved;
-};
 
 Module* findLoaded(Name name, Context* context)
 {
@@ -132,7 +98,7 @@ Module* Module::loadDSO(const std::string& path, Name name, int, Process* proces
     {
         Module* module;
         {
-            const ArchivingOff off(context);
+            const ArchivingPaused off(context);
             module = _dsoModules[size_t(known)].init(name.c_str(), context, process);
         }
         if (module) return module;
@@ -155,8 +121,8 @@ Module* Module::loadDSO(const std::string& path, Name name, int, Process* proces
     }
     Module* module;
     {
-        const ArchivingOff off(context);
-        const LoadingSource source(context, path);
+        const ArchivingPaused off(context);
+        const Context::ReadingSource source(context, path);
         module = init(name.c_str(), context, process);
     }
     if (!module)
@@ -179,7 +145,7 @@ Module* Module::loadQZC(const std::string& path, Name, Process*, Context*)
 Module* Module::loadSource(const std::string& path, Name name, Process* process, Context* context)
 {
     {
-        const LoadingSource source(context, path);
+        const Context::ReadingSource source(context, path);
         const auto header = [&] { std::cerr << "ERROR: while loading source module \"" << path << "\"" << std::endl; };
         try
         {
