@@ -22,22 +22,23 @@ void utf8ToWide(const char* text, std::wstring& out)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const size_t length = std::strlen(text);
-    out.clear();
-    out.reserve(length);
+    out.resize(length);  // never more characters than bytes
+    wchar_t* next = &out[0];
     for (size_t i = 0; i < length;)
     {
         unsigned code;
         const int more = followers(bytes[i], code);
         if (more == 0 || length - i <= static_cast<size_t>(more))
         {
-            out.push_back(static_cast<wchar_t>(bytes[i]));
+            *next++ = static_cast<wchar_t>(bytes[i]);
             ++i;
             continue;
         }
         for (int k = 1; k <= more; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
-        out.push_back(static_cast<wchar_t>(code));
+        *next++ = static_cast<wchar_t>(code);
         i += more + 1;
     }
+    out.resize(static_cast<size_t>(next - out.data()));
 }
 
 } // namespace ZolGlyphDraw

@@ -22,6 +22,9 @@ namespace ZolGlyphDraw {
 // use the FreeType library of the thread that made them. Drawing, clear and
 // deleteContext need the OpenGL context the fonts were made in to be current.
 // A context may be current on any thread, but on one thread at a time.
+// FTGL's texture glyphs remember the last texture they bound in one variable
+// for the whole process; with several OpenGL contexts drawing at once, a font
+// whose glyphs span more than one texture may skip a bind it needed.
 class GlyphDraw
 {
   public:
