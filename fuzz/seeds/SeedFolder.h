@@ -62,6 +62,7 @@ void writeArriSeeds(const std::string& root);
 void writeR3dSeeds(const std::string& root);
 void writeMistikaSeeds(const std::string& root);
 void writeQzSeeds(const std::string& root);
+void writeGlyphDrawSeeds(const std::string& root);
 
 } // namespace ZolFuzz
 

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeR3dSeeds(root);
         ZolFuzz::writeMistikaSeeds(root);
         ZolFuzz::writeQzSeeds(root);
+        ZolFuzz::writeGlyphDrawSeeds(root);
     }
     catch (const std::exception& e)
     {

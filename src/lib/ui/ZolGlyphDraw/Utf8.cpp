@@ -6,6 +6,11 @@ namespace ZolGlyphDraw {
 
 namespace {
 
+// The last Unicode code point. Four-byte sequences reach 0x1FFFFF; FTGL's
+// character maps end here and crash on anything beyond it.
+const unsigned lastCodePoint = 0x10FFFF;
+const wchar_t replacementCharacter = 0xFFFD;
+
 // How many bytes follow the lead byte b, and the bits it keeps.
 int followers(unsigned char b, unsigned& bits)
 {
@@ -35,7 +40,7 @@ void utf8ToWide(const char* text, std::wstring& out)
             continue;
         }
         for (int k = 1; k <= more; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
-        *next++ = static_cast<wchar_t>(code);
+        *next++ = code > lastCodePoint ? replacementCharacter : static_cast<wchar_t>(code);
         i += more + 1;
     }
     out.resize(static_cast<size_t>(next - out.data()));

@@ -134,7 +134,11 @@ TEST_F(Measuring, DecodedTextMeasuresAsFTGLsOwnBoxOfTheCharacters)
     {
         const char* text;
         std::wstring wide;
-    } cases[] = {{"\xC3\xA9", {0xE9}}, {"\x80", {0x80}}, {"x\xE2\x82\xAC", {'x', 0x20AC}}, {"AV", L"AV"}};
+    } cases[] = {{"\xC3\xA9", {0xE9}},
+                 {"\x80", {0x80}},
+                 {"x\xE2\x82\xAC", {'x', 0x20AC}},
+                 {"AV", L"AV"},
+                 {"a\xF5" "b\nl", {'a', 0xFFFD}}};  // beyond U+10FFFF: FTGL's maps would crash
     for (const auto& c : cases)
     {
         const FTBBox expected = reference.BBox(c.wide.c_str(), -1, FTPoint(), FTPoint());
