@@ -36,6 +36,8 @@ PACKAGES=(
   flex libfl-dev bison libgc-dev
   # The package manager in mov_ffmpeg (settings, descriptions, archives); the Python qel module.
   qt6-base-dev libyaml-dev libminizip-dev python3-dev
+  # The package manager's tests make archives with zip.
+  zip
   # Video output over OpenGL and EGL, and the text renderer's font.
   libegl-dev libegl1-mesa-dev libegl-mesa0 libgl-dev libgl1-mesa-dev libgl1-mesa-dri
   libopengl-dev libgles-dev fonts-dejavu-core

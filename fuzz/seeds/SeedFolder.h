@@ -63,6 +63,7 @@ void writeR3dSeeds(const std::string& root);
 void writeMistikaSeeds(const std::string& root);
 void writeQzSeeds(const std::string& root);
 void writeGlyphDrawSeeds(const std::string& root);
+void writePackageSeeds(const std::string& root);
 
 } // namespace ZolFuzz
 

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeMistikaSeeds(root);
         ZolFuzz::writeQzSeeds(root);
         ZolFuzz::writeGlyphDrawSeeds(root);
+        ZolFuzz::writePackageSeeds(root);
     }
     catch (const std::exception& e)
     {

@@ -1,0 +1,44 @@
+#include "ScratchArchive.h"
+
+#include <minizip/zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace ZolFuzz {
+
+ScratchArchive::ScratchArchive(const std::string& fileName)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zolfuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_root = pattern;
+    std::filesystem::create_directories(m_root + "/Packages");
+    m_path = m_root + "/Packages/" + fileName;
+}
+
+ScratchArchive::~ScratchArchive()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+void ScratchArchive::assign(const uint8_t* data, size_t size) const
+{
+    std::ofstream(m_path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                    std::streamsize(size));
+}
+
+void ScratchArchive::assignDescription(const uint8_t* data, size_t size) const
+{
+    zipFile zip = zipOpen64(m_path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) throw std::runtime_error("cannot write " + m_path);
+    zip_fileinfo info{};
+    zipOpenNewFileInZip64(zip, "PACKAGE", &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
+    zipWriteInFileInZip(zip, data, unsigned(size));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+}
+
+} // namespace ZolFuzz

@@ -1,0 +1,37 @@
+#ifndef ZOL_FUZZ_SCRATCHARCHIVE_H
+#define ZOL_FUZZ_SCRATCHARCHIVE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ZolFuzz {
+
+// A package archive on disk for each input, under a private folder made once
+// and removed at exit: the package manager opens archives by path and names
+// packages after their file names.
+class ScratchArchive
+{
+  public:
+    // `fileName` is the archive's name inside the folder's "Packages" folder.
+    explicit ScratchArchive(const std::string& fileName);
+    ~ScratchArchive();
+    ScratchArchive(const ScratchArchive&) = delete;
+    ScratchArchive& operator=(const ScratchArchive&) = delete;
+
+    const std::string& root() const { return m_root; }
+    const std::string& path() const { return m_path; }
+
+    // The archive is exactly these bytes.
+    void assign(const uint8_t* data, size_t size) const;
+    // The archive holds one stored member "PACKAGE" with these bytes.
+    void assignDescription(const uint8_t* data, size_t size) const;
+
+  private:
+    std::string m_root;
+    std::string m_path;
+};
+
+} // namespace ZolFuzz
+
+#endif
