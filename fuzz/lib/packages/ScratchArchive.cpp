@@ -13,15 +13,18 @@ ScratchArchive::ScratchArchive(const std::string& fileName)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "zolfuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_root = pattern;
+    m_base = pattern;
+    m_root = m_base + "/root";
+    m_sentinel = m_base + "/sentinel";
     std::filesystem::create_directories(m_root + "/Packages");
+    std::filesystem::create_directories(m_sentinel);
     m_path = m_root + "/Packages/" + fileName;
 }
 
 ScratchArchive::~ScratchArchive()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(m_root, ignored);
+    std::filesystem::remove_all(m_base, ignored);
 }
 
 void ScratchArchive::assign(const uint8_t* data, size_t size) const

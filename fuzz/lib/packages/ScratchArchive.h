@@ -7,9 +7,10 @@
 
 namespace ZolFuzz {
 
-// A package archive on disk for each input, under a private folder made once
-// and removed at exit: the package manager opens archives by path and names
-// packages after their file names.
+// A package archive on disk for each input, in the "Packages" folder of a
+// support folder made once (with an empty sentinel folder beside it) and
+// removed at exit: the package manager opens archives by path, names
+// packages after their file names and installs beside the archive.
 class ScratchArchive
 {
   public:
@@ -20,6 +21,7 @@ class ScratchArchive
     ScratchArchive& operator=(const ScratchArchive&) = delete;
 
     const std::string& root() const { return m_root; }
+    const std::string& sentinel() const { return m_sentinel; }
     const std::string& path() const { return m_path; }
 
     // The archive is exactly these bytes.
@@ -28,7 +30,9 @@ class ScratchArchive
     void assignDescription(const uint8_t* data, size_t size) const;
 
   private:
+    std::string m_base;
     std::string m_root;
+    std::string m_sentinel;
     std::string m_path;
 };
 

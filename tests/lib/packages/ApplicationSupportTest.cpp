@@ -28,8 +28,8 @@ TEST(ApplicationBundle, FirstBundleIsMainUntilItsOwnDestruction)
         EXPECT_EQ(Bundle::m_mainBundle, first.get());
     }
     EXPECT_EQ(Bundle::m_mainBundle, first.get());
-    EXPECT_EQ(first->m_versionString, "1.2");
-    EXPECT_EQ(first->m_majorVersionString, "1");
+    EXPECT_EQ(first->m_versionString, "4.2");
+    EXPECT_EQ(first->m_majorVersionString, "4");
     first.reset();
     EXPECT_EQ(Bundle::m_mainBundle, nullptr);
 }

@@ -50,6 +50,13 @@ TEST(PackageExports, MovFFmpegExportsThePackageNames)
         {"_ZTIN6ZolApp6BundleE", "typeinfo for ZolApp::Bundle"},
         {"_ZN13ZolQtCoreUtil4UTF88qconvertB5cxx11ERK7QString", "ZolQtCoreUtil::UTF8::qconvert[abi:cxx11](QString const&)"},
         {"_ZN13ZolQtCoreUtil4UTF88qconvertEPKc", "ZolQtCoreUtil::UTF8::qconvert(char const*)"},
+        {"_ZN2Xq14PackageManager14installPackageERNS0_7PackageE",
+         "Xq::PackageManager::installPackage(Xq::PackageManager::Package&)"},
+        {"_ZN2Xq14PackageManager10swapAppDirERK5QListI7QStringEb",
+         "Xq::PackageManager::swapAppDir(QList<QString> const&, bool)"},
+        {"_ZN2Xq11extractFileEPvRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE",
+         "Xq::extractFile(void*, std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > "
+         "const&)"},
         {"ZOL_DEPLOY_INITIALIZE", "ZOL_DEPLOY_INITIALIZE"},
         {"ZOL_DEPLOY_SHOW_PROGRAM_BANNER", "ZOL_DEPLOY_SHOW_PROGRAM_BANNER"},
         {"ZOL_DEPLOY_SEGV", "ZOL_DEPLOY_SEGV"},

@@ -10,7 +10,8 @@ namespace ZolApp {
 
 // The host's application bundle in small, laid out under a root folder:
 //   <root>/app                 the application's directory
-//   <root>/app/bin/<name>      its programs
+//   <root>/app/bin/<name>      its programs (or <programs>/<name> when a
+//                              folder of programs is given)
 //   <root>/user/<name>         the user's support folder of <name>, searched first
 //   <root>/app/<name>          the application's own support folder of <name>
 //   <root>/cache               the caches
@@ -18,7 +19,7 @@ namespace ZolApp {
 class HostBundle : public Bundle
 {
   public:
-    explicit HostBundle(const std::string& root);
+    explicit HostBundle(const std::string& root, const std::string& programs = "");
 
     // The support directories, in search order (`searchPath` of a name is
     // each of them followed by "/" and the name).
@@ -46,6 +47,7 @@ class HostBundle : public Bundle
 
   private:
     std::string m_root;
+    std::string m_programs;
 };
 
 } // namespace ZolApp
