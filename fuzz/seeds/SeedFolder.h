@@ -52,6 +52,7 @@ void writeQelSeeds(const std::string& root);
 void writeQelImageSeeds(const std::string& root);
 void writeJpegSeeds(const std::string& root);
 void writePngSeeds(const std::string& root);
+void writeNsimageSeeds(const std::string& root);
 void writeTargaSeeds(const std::string& root);
 void writeTiffSeeds(const std::string& root);
 void writeMp4v2Seeds(const std::string& root);

@@ -22,6 +22,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeQelImageSeeds(root);
         ZolFuzz::writeJpegSeeds(root);
         ZolFuzz::writePngSeeds(root);
+        ZolFuzz::writeNsimageSeeds(root);
         ZolFuzz::writeTargaSeeds(root);
         ZolFuzz::writeTiffSeeds(root);
         ZolFuzz::writeMp4v2Seeds(root);

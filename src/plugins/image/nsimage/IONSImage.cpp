@@ -6,12 +6,14 @@
 #include <AppKit/AppKit.h>
 #include <ZolExc/Throw.h>
 
+#include <atomic>
+
 namespace ZolFB {
 
 namespace {
 
 // Set by create: every call then opens and releases a pool of its own.
-bool manageMemory = false;
+std::atomic<bool> manageMemory{false};
 
 struct ImageFormat
 {

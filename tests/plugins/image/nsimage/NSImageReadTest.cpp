@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -226,6 +228,22 @@ TEST_F(NSImagePlugin, AFirstRepresentationThatOnlyDrawsIsDescribedAsItsBitmapRea
     EXPECT_EQ(fb->numChannels(), 3);
     EXPECT_EQ(ZolTest::attributeText(*fb, "FNumber"), ZolTest::noAttribute) << "EXIF comes from a first bitmap only";
     EXPECT_EQ(ZolTest::attributeText(*p.read(path), "FNumber"), "2.8") << "with the bitmap first again";
+}
+
+TEST_F(NSImagePlugin, ReadsOnSeveralThreadsAtOnceEachUseTheirOwnPools)
+{
+    const std::string path = p.dir.file("shared.png");
+    const Bytes samples = pattern(9 * 7 * 4, 6);
+    writeWithImageMagick(path, "PNG32", 9, 7, "rgba", 8, samples);
+    std::vector<std::thread> threads;
+    std::atomic<int> matches{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i)
+                if (ZolTest::rowsTopFirst(*p.read(path)) == samples && p.info(path).numChannels == 4) ++matches;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(matches, 20);
 }
 
 TEST_F(NSImagePlugin, WritingIsRefused)
