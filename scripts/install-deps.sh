@@ -19,9 +19,9 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   # fmt_htj2k and the JPEG 2000 tracks of mov_ffmpeg; ojph_compress makes test streams.
   libopenjph-dev openjph-tools
-  # fmt_tiff, fmt_jpeg and fmt_png; zlib also for the qel library.
+  # fmt_tiff, fmt_jpeg, fmt_png and the AppKit stand-in's image decoding; zlib also for the qel library.
   libtiff-dev libtiff-tools libjpeg62-turbo-dev libpng-dev libexif-dev zlib1g-dev
-  # Image plug-in tests and benchmarks: TIFF, Targa, JPEG, PNG, SGI, Radiance and UYVY files
+  # Image plug-in and stand-in tests and benchmarks: TIFF, Targa, JPEG, PNG, SGI, Radiance and UYVY files
   # made and read with convert, checked with djpeg, TurboJPEG and exiftool; ICC profiles
   # from colord-data.
   imagemagick libjpeg-turbo-progs libturbojpeg0-dev libimage-exiftool-perl colord-data

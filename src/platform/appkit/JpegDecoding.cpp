@@ -38,6 +38,17 @@ void onProgress(j_common_ptr info)
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > mostScans) onError(info);
 }
 
+// The decompressor, its memory limit and its scan count check.
+bool create(JpegSource& s)
+{
+    if (setjmp(s.jump)) return false;
+    jpeg_create_decompress(&s.info);
+    s.info.mem->max_memory_to_use = largestDecoderMemory;
+    s.progress.progress_monitor = onProgress;
+    s.info.progress = &s.progress;
+    return true;
+}
+
 bool readHeader(JpegSource& s, const uint8_t* bytes, size_t size)
 {
     if (setjmp(s.jump)) return false;
@@ -74,17 +85,13 @@ std::vector<uint8_t> exifBlock(const jpeg_decompress_struct& info)
 
 std::optional<DecodedBitmap> decodeJpeg(const uint8_t* bytes, size_t size)
 {
-    JpegSource source;
+    JpegSource source{};
     source.info.err = jpeg_std_error(&source.error);
     source.error.error_exit = onError;
     source.error.output_message = onMessage;
-    jpeg_create_decompress(&source.info);
-    source.info.mem->max_memory_to_use = largestDecoderMemory;
-    source.progress.progress_monitor = onProgress;
-    source.info.progress = &source.progress;
 
     DecodedBitmap bitmap;
-    bool decoded = readHeader(source, bytes, size);
+    bool decoded = create(source) && readHeader(source, bytes, size);
     if (decoded)
     {
         bitmap.width = int(source.info.output_width);

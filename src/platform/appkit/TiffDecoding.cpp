@@ -5,6 +5,8 @@
 #include "DecodedBitmap.h"
 #include "TiffMemory.h"
 
+#include <cstring>
+
 namespace {
 
 struct TiffShape
@@ -67,8 +69,10 @@ void invertSamples(DecodedBitmap& b)
     if (b.bitsPerSample == 16)
         for (size_t i = 0; i + 1 < b.samples.size(); i += 2)
         {
-            uint16_t& sample = *reinterpret_cast<uint16_t*>(&b.samples[i]);
+            uint16_t sample;
+            std::memcpy(&sample, &b.samples[i], 2);
             sample = uint16_t(0xffff - sample);
+            std::memcpy(&b.samples[i], &sample, 2);
         }
     else
         for (uint8_t& byte : b.samples) byte = uint8_t(~byte);

@@ -97,6 +97,15 @@ TEST_F(ImageStandInTest, FilesDecodeInTheirOwnLayoutAndSurviveTheTiffRepresentat
     }
     Bytes inverted = bits;
     for (uint8_t& b : inverted) b = uint8_t(~b);
+    // 16-bit min-is-white samples as written, and turned to min-is-black.
+    const Bytes white16 = pattern(4 * 2 * 2, 6);
+    Bytes black16 = white16;
+    for (size_t i = 0; i < black16.size(); i += 2)
+    {
+        const unsigned value = 0xffffu - (unsigned(white16[i]) | unsigned(white16[i + 1]) << 8);
+        black16[i] = uint8_t(value);
+        black16[i + 1] = uint8_t(value >> 8);
+    }
     Bytes planes;
     for (int s = 0; s < 3; ++s)
         for (size_t i = size_t(s); i < rgb8.size(); i += 3) planes.push_back(rgb8[i]);
@@ -114,6 +123,8 @@ TEST_F(ImageStandInTest, FilesDecodeInTheirOwnLayoutAndSurviveTheTiffRepresentat
          [](auto& p, auto& s) { writeTiff(p, {11, 2, 1, 1, false, 1}, s); }},
         {"white1.tif", 11, 2, {1, 1, false, white}, inverted,
          [](auto& p, auto& s) { writeTiff(p, {11, 2, 1, 1, false, 0}, s); }},
+        {"white16.tif", 4, 2, {1, 16, false, white}, black16,
+         [&](auto& p, auto&) { writeTiff(p, {4, 2, 1, 16, false, 0}, white16); }},
         {"greyalpha16.tif", 3, 2, {2, 16, false, white}, greyAlpha16,
          [](auto& p, auto& s) { writeTiff(p, {3, 2, 2, 16, false, 1}, s); }},
         {"float.tif", 3, 2, {3, 32, false, rgb}, floats,
