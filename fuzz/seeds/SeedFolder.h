@@ -65,6 +65,7 @@ void writeMistikaSeeds(const std::string& root);
 void writeQzSeeds(const std::string& root);
 void writeGlyphDrawSeeds(const std::string& root);
 void writePackageSeeds(const std::string& root);
+void writeAjaOptionSeeds(const std::string& root);
 
 } // namespace ZolFuzz
 

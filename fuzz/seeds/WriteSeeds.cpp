@@ -35,6 +35,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeQzSeeds(root);
         ZolFuzz::writeGlyphDrawSeeds(root);
         ZolFuzz::writePackageSeeds(root);
+        ZolFuzz::writeAjaOptionSeeds(root);
     }
     catch (const std::exception& e)
     {

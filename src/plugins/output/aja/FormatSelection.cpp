@@ -18,16 +18,9 @@ ZolApp::VideoDevice::VideoFormat KonaVideoDevice::videoFormatAtIndex(size_t inde
         if (!m_deviceOpen) queryCard();
         return format();
     }
-    VideoFormat result;
-    if (index >= m_videoFormats.size()) return result;
+    if (index >= m_videoFormats.size()) return VideoFormat();
     const KonaVideoFormat& row = m_videoFormats[index];
-    result.width = size_t(row.width);
-    result.height = size_t(row.height);
-    result.pixelAspect = row.pixelAspect;
-    result.pixelScale = 1.0f;
-    result.hz = row.hz;
-    result.description = row.description;
-    return result;
+    return hostVideoFormat(row.width, row.height, row.pixelAspect, row.hz, row.description);
 }
 
 void KonaVideoDevice::setVideoFormat(size_t index)
@@ -104,6 +97,25 @@ size_t KonaVideoDevice::currentAudioFormat() const
     return m_audioFormatIndex;
 }
 
+namespace {
+
+template <typename Record> Record describe(const std::vector<KonaChoice>& table, size_t index)
+{
+    Record result;
+    if (index < table.size()) result.description = table[index].description;
+    return result;
+}
+
+// Keeps a choice's index and value; an index past the table changes nothing.
+void choose(const std::vector<KonaChoice>& table, size_t index, size_t& keptIndex, uint32_t& keptValue)
+{
+    if (index >= table.size()) return;
+    keptIndex = index;
+    keptValue = uint32_t(table[index].value);
+}
+
+} // namespace
+
 size_t KonaVideoDevice::numSyncModes() const
 {
     return syncModes().size();
@@ -111,16 +123,12 @@ size_t KonaVideoDevice::numSyncModes() const
 
 ZolApp::VideoDevice::SyncMode KonaVideoDevice::syncModeAtIndex(size_t index) const
 {
-    SyncMode result;
-    if (index < syncModes().size()) result.description = syncModes()[index].description;
-    return result;
+    return describe<SyncMode>(syncModes(), index);
 }
 
 void KonaVideoDevice::setSyncMode(size_t index)
 {
-    if (index >= syncModes().size()) return;
-    m_syncModeIndex = index;
-    m_syncModeValue = uint32_t(syncModes()[index].value);
+    choose(syncModes(), index, m_syncModeIndex, m_syncModeValue);
 }
 
 size_t KonaVideoDevice::currentSyncMode() const
@@ -135,16 +143,12 @@ size_t KonaVideoDevice::numSyncSources() const
 
 ZolApp::VideoDevice::SyncSource KonaVideoDevice::syncSourceAtIndex(size_t index) const
 {
-    SyncSource result;
-    if (index < syncSources().size()) result.description = syncSources()[index].description;
-    return result;
+    return describe<SyncSource>(syncSources(), index);
 }
 
 void KonaVideoDevice::setSyncSource(size_t index)
 {
-    if (index >= syncSources().size()) return;
-    m_syncSourceIndex = index;
-    m_syncSourceValue = uint32_t(syncSources()[index].value);
+    choose(syncSources(), index, m_syncSourceIndex, m_syncSourceValue);
 }
 
 size_t KonaVideoDevice::currentSyncSource() const
@@ -159,16 +163,12 @@ size_t KonaVideoDevice::numVideo4KTransports() const
 
 ZolApp::VideoDevice::Video4KTransport KonaVideoDevice::video4KTransportAtIndex(size_t index) const
 {
-    Video4KTransport result;
-    if (index < video4KTransports().size()) result.description = video4KTransports()[index].description;
-    return result;
+    return describe<Video4KTransport>(video4KTransports(), index);
 }
 
 void KonaVideoDevice::setVideo4KTransport(size_t index)
 {
-    if (index >= video4KTransports().size()) return;
-    m_video4KTransportIndex = index;
-    m_video4KTransportValue = uint32_t(video4KTransports()[index].value);
+    choose(video4KTransports(), index, m_video4KTransportIndex, m_video4KTransportValue);
 }
 
 size_t KonaVideoDevice::currentVideo4KTransport() const

@@ -133,13 +133,20 @@ ZolApp::VideoDevice::Timing KonaVideoDevice::timing() const
 
 ZolApp::VideoDevice::VideoFormat KonaVideoDevice::format() const
 {
+    return hostVideoFormat(m_currentVideo.width, m_currentVideo.height, m_currentVideo.pixelAspect, m_currentVideo.hz,
+                           m_currentVideo.description);
+}
+
+ZolApp::VideoDevice::VideoFormat KonaVideoDevice::hostVideoFormat(int width, int height, float pixelAspect, float hz,
+                                                                  const std::string& description)
+{
     VideoFormat result;
-    result.width = size_t(m_currentVideo.width);
-    result.height = size_t(m_currentVideo.height);
-    result.pixelAspect = m_currentVideo.pixelAspect;
+    result.width = size_t(width);
+    result.height = size_t(height);
+    result.pixelAspect = pixelAspect;
     result.pixelScale = 1.0f;
-    result.hz = m_currentVideo.hz;
-    result.description = m_currentVideo.description;
+    result.hz = hz;
+    result.description = description;
     return result;
 }
 

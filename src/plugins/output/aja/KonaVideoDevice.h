@@ -129,6 +129,10 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
 
     struct ParsedOptions;
 
+    // A format record as the host reads it (pixel scale 1).
+    static VideoFormat hostVideoFormat(int width, int height, float pixelAspect, float hz,
+                                       const std::string& description);
+
     void readCapabilities();
     void buildFormatLists(bool allFormats);
     ParsedOptions parseOptions(const std::vector<std::string>& args);
