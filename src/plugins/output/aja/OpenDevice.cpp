@@ -29,6 +29,8 @@ void checkForFalse(bool ok, bool verbose, int site)
 
 namespace {
 
+const int maxRingSize = 1024;
+
 bool inRanges(int value, std::initializer_list<std::pair<int, int>> ranges)
 {
     for (const auto& range : ranges)
@@ -106,10 +108,12 @@ void KonaVideoDevice::applyOptions(const ParsedOptions& options)
     if (options.given("ring-buffer-size"))
     {
         const int size = options.values["ring-buffer-size"].as<int>();
-        // A ring needs a slot to fill and one the board plays.
-        if (size < 1)
+        // A ring needs at least one slot; the board numbers its frames in 16
+        // bits and holds far fewer, so a huge ring is a typing slip.
+        if (size < 1 || size > maxRingSize)
         {
-            std::cout << "ERROR: AJA_ARGS: ring-buffer-size must be at least 1, not " << size << std::endl;
+            std::cout << "ERROR: AJA_ARGS: ring-buffer-size must be 1 to " << maxRingSize << ", not " << size
+                      << std::endl;
         }
         else
         {
