@@ -2,6 +2,7 @@
 
 #include <ZolMovie/Exception.h>
 #include <ZolTest/FileBytes.h>
+#include <ZolTest/MovieFrames.h>
 #include <ZolTest/MessageOf.h>
 #include <ZolTest/ScopedEnv.h>
 
@@ -43,20 +44,9 @@ std::string MistikaFixture::openFailure(const std::string& path)
 
 std::unique_ptr<ZolFB::FrameBuffer> MistikaFixture::frame(ZolMovie::MovieReader& reader, int frame)
 {
-    ZolMovie::Movie::ReadRequest request;
-    request.frame = frame;
-    ZolMovie::Movie::FrameBufferVector buffers;
-    try
-    {
-        reader.imagesAtFrame(request, buffers);
-    }
-    catch (...)
-    {
-        for (ZolFB::FrameBuffer* fb : buffers) delete fb;
-        throw;
-    }
+    ZolTest::OwnedFrameBuffers buffers = ZolTest::readFrame(reader, frame);
     EXPECT_EQ(buffers.size(), 1u);
-    return std::unique_ptr<ZolFB::FrameBuffer>(buffers.empty() ? nullptr : buffers.front());
+    return buffers.empty() ? nullptr : std::move(buffers.front());
 }
 
 void runScript(const std::string& words)

@@ -1,6 +1,7 @@
 #include "R3DFixture.h"
 
 #include <ZolTest/FileBytes.h>
+#include <ZolTest/MovieFrames.h>
 
 #include <fstream>
 #include <iterator>
@@ -41,20 +42,9 @@ std::unique_ptr<ZolMovie::MovieReader> R3DFixture::open(const std::string& path)
 
 std::unique_ptr<ZolFB::FrameBuffer> R3DFixture::frame(ZolMovie::MovieReader& reader, int number)
 {
-    ZolMovie::Movie::ReadRequest request;
-    request.frame = number;
-    ZolMovie::Movie::FrameBufferVector buffers;
-    try
-    {
-        reader.imagesAtFrame(request, buffers);
-    }
-    catch (...)
-    {
-        for (ZolFB::FrameBuffer* fb : buffers) delete fb;
-        throw;
-    }
+    ZolTest::OwnedFrameBuffers buffers = ZolTest::readFrame(reader, number);
     EXPECT_EQ(buffers.size(), 1u);
-    return std::unique_ptr<ZolFB::FrameBuffer>(buffers.empty() ? nullptr : buffers.front());
+    return buffers.empty() ? nullptr : std::move(buffers.front());
 }
 
 std::string R3DFixture::calls() const
