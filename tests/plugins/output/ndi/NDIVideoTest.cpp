@@ -85,11 +85,13 @@ TEST_F(NDIGLTest, PicturesArriveUprightWithExactBytes)
     }
 }
 
-TEST_F(NDIGLTest, PixelBuffersSendEachFrameOneTransferLate)
+// Pixel buffers send each frame one transfer late; with stereo pairs they read
+// the right eye first, so the eyes still go out left, right.
+TEST_F(NDIGLTest, FramesGoOutInOrderByMethod)
 {
-    const Codes a = {1, 2, 3, 4}, b = {5, 6, 7, 8}, c = {9, 10, 11, 12};
+    const Codes a = {1, 2, 3, 4}, b = {5, 6, 7, 8}, c = {9, 10, 11, 12}, d = {13, 14, 15, 16};
     std::vector<const ZolGLF::GLFBO*> frames;
-    for (const Codes& codes : {a, b, c})
+    for (const Codes& codes : {a, b, c, d})
     {
         frames.push_back(newFrame());
         clearRect(frames.back(), 0, 0, int(frameWidth), int(frameHeight), codes);
@@ -98,54 +100,33 @@ TEST_F(NDIGLTest, PixelBuffersSendEachFrameOneTransferLate)
     struct Case
     {
         const char* method;
+        bool stereo; // frames as pairs (a, b) and (c, d), left first
         std::vector<std::vector<uint8_t>> sent;
     };
     const std::vector<Case> cases = {
-        {"ipbo", {zero, uniform(a), uniform(b)}},
-        {"basic", {uniform(a), uniform(b), uniform(c)}},
+        {"ipbo", false, {zero, uniform(a), uniform(b), uniform(c)}},
+        {"basic", false, {uniform(a), uniform(b), uniform(c), uniform(d)}},
+        {"ipbo", true, {zero, uniform(b), uniform(a), uniform(d)}},
+        {"basic", true, {uniform(a), uniform(b), uniform(c), uniform(d)}},
     };
     for (const Case& cs : cases)
     {
         open({"--method", cs.method, "--ring-buffer-size", "2"});
-        bind();
-        for (const ZolGLF::GLFBO* frame : frames) device->transfer(frame);
-        EXPECT_EQ(device->nextFrame(), 3u);
+        if (cs.stereo)
+        {
+            device->bind2(nullptr, nullptr);
+            device->transfer2(frames[0], frames[1]);
+            device->transfer2(frames[2], frames[3]);
+        }
+        else
+        {
+            bind();
+            for (const ZolGLF::GLFBO* frame : frames) device->transfer(frame);
+        }
+        EXPECT_EQ(device->nextFrame(), cs.stereo ? 2u : 4u);
         device->unbind();
         device->close();
-        EXPECT_TRUE(sentPictures() == cs.sent) << cs.method;
-        NDIRecord::clear();
-    }
-}
-
-TEST_F(NDIGLTest, StereoPairsGoOutLeftThenRight)
-{
-    const Codes l1 = {1, 1, 1, 1}, r1 = {2, 2, 2, 2}, l2 = {3, 3, 3, 3}, r2 = {4, 4, 4, 4};
-    std::vector<const ZolGLF::GLFBO*> frames;
-    for (const Codes& codes : {l1, r1, l2, r2})
-    {
-        frames.push_back(newFrame());
-        clearRect(frames.back(), 0, 0, int(frameWidth), int(frameHeight), codes);
-    }
-    const std::vector<uint8_t> zero(frameWidth * frameHeight * 4, 0);
-    struct Case
-    {
-        const char* method;
-        std::vector<std::vector<uint8_t>> sent;
-    };
-    const std::vector<Case> cases = {
-        {"ipbo", {zero, uniform(r1), uniform(l1), uniform(r2)}},
-        {"basic", {uniform(l1), uniform(r1), uniform(l2), uniform(r2)}},
-    };
-    for (const Case& c : cases)
-    {
-        open({"--method", c.method});
-        device->bind2(nullptr, nullptr);
-        device->transfer2(frames[0], frames[1]);
-        device->transfer2(frames[2], frames[3]);
-        EXPECT_EQ(device->nextFrame(), 2u);
-        device->unbind();
-        device->close();
-        EXPECT_TRUE(sentPictures() == c.sent) << c.method;
+        EXPECT_TRUE(sentPictures() == cs.sent) << cs.method << (cs.stereo ? " stereo" : "");
         NDIRecord::clear();
     }
 }
