@@ -1,0 +1,34 @@
+#ifndef DECKLINK_BOARDSTATE_H
+#define DECKLINK_BOARDSTATE_H
+
+#include "StandIn/DeckLinkBoards.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace DeckLinkStandIn {
+
+// One scripted board as the fakes see it: its script and what changes on it.
+struct BoardState
+{
+    explicit BoardState(BoardScript board) : script(std::move(board)), activeProfile(script.activeProfile) {}
+    ~BoardState();
+
+    // The scripted result of a call, or its own when none is forced.
+    HRESULT result(const std::string& call, HRESULT own) const;
+
+    const BoardScript script;
+    std::mutex mutex;
+    BMDProfileID activeProfile;
+    IDeckLinkProfileCallback* profileCallback = nullptr;
+    std::thread activation;
+};
+
+std::vector<std::shared_ptr<BoardState>> boards();
+void logCall(const std::string& call);
+
+} // namespace DeckLinkStandIn
+
+#endif
