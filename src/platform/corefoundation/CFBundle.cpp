@@ -13,7 +13,7 @@ struct __CFBundle : __CFType
     explicit __CFBundle(std::string folder) : path(std::move(folder)) {}
     const std::string path;
     std::once_flag loaded;
-    // Kept open for the life of the process, as a loaded framework is.
+    // Stays loaded for the life of the process, even after the bundle object goes, as a framework's code does.
     void* library = nullptr;
 };
 

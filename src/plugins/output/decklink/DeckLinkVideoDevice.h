@@ -1,0 +1,84 @@
+#ifndef BMDOUTPUT_DECKLINKVIDEODEVICE_H
+#define BMDOUTPUT_DECKLINKVIDEODEVICE_H
+
+#include "DeckLinkFormats.h"
+
+#include <DeckLinkAPI.h>
+#include <ZolGLF/GLBindableVideoDevice.h>
+
+#include <string>
+#include <vector>
+
+namespace BmdOutput {
+
+class BlackMagicModule;
+
+// One output of a DeckLink board: the display modes and pixel formats the
+// board supports, chosen by the host and played through the board.
+class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
+{
+  public:
+    // Takes over the references on device and output. Throws when the board
+    // has no configuration interface.
+    DeckLinkVideoDevice(BlackMagicModule* module, const std::string& name, IDeckLink* device,
+                        IDeckLinkOutput* output);
+    ~DeckLinkVideoDevice() override;
+
+    size_t numVideoFormats() const override;
+    VideoFormat videoFormatAtIndex(size_t index) const override;
+    // Past the end selects the last format; the data formats are asked for again.
+    void setVideoFormat(size_t index) override;
+    size_t currentVideoFormat() const override;
+    size_t numDataFormats() const override;
+    DataFormat dataFormatAtIndex(size_t index) const override;
+    void setDataFormat(size_t index) override;
+    size_t currentDataFormat() const override;
+    size_t numSyncModes() const override;
+    SyncMode syncModeAtIndex(size_t index) const override;
+    void setSyncMode(size_t index) override;
+    size_t currentSyncMode() const override;
+    size_t numSyncSources() const override;
+    SyncSource syncSourceAtIndex(size_t index) const override;
+    void setSyncSource(size_t index) override;
+    size_t currentSyncSource() const override;
+    size_t numVideo4KTransports() const override;
+    Video4KTransport video4KTransportAtIndex(size_t index) const override;
+    void setVideo4KTransport(size_t index) override;
+    size_t currentVideo4KTransport() const override;
+    double deviceLatency() const override;
+    Timing timing() const override;
+    VideoFormat format() const override;
+    size_t width() const override;
+    size_t height() const override;
+    bool willBlockOnTransfer() const override;
+    size_t asyncMaxMappedBuffers() const override;
+    bool isStereo() const override;
+    bool isDualStereo() const override;
+    bool isOpen() const override;
+    void clearCaches() const override;
+    void syncBuffers() const override;
+
+  private:
+    // Whether the board plays mode in pixel format with flags.
+    bool supports(BMDDisplayMode mode, BMDPixelFormat pixelFormat, BMDSupportedVideoModeFlags flags) const;
+
+    std::vector<DeckLinkVideoFormat> m_videoFormats;
+    std::vector<DeckLinkDataFormat> m_dataFormats;
+    IDeckLinkOutput* m_outputDevice;
+    IDeckLink* m_device;
+    IDeckLinkConfiguration* m_configuration = nullptr;
+    size_t m_ringBufferSize = 5;
+    bool m_isOpen = false;
+    bool m_stereo = false;
+    size_t m_width = 0;
+    size_t m_height = 0;
+    size_t m_videoFormat = 0;
+    size_t m_video4KTransport = 1;
+    size_t m_dataFormat = 0;
+    size_t m_syncMode = 0;
+    size_t m_syncSource = 0;
+};
+
+} // namespace BmdOutput
+
+#endif
