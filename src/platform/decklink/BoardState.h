@@ -16,8 +16,9 @@ struct BoardState
     explicit BoardState(BoardScript board) : script(std::move(board)), activeProfile(script.activeProfile) {}
     ~BoardState();
 
-    // The scripted result of a call, or its own when none is forced.
-    HRESULT result(const std::string& call, HRESULT own) const;
+    // Logs call with its arguments ("(a,b)") and returns the result forced
+    // for call, or its own when none is.
+    HRESULT result(const std::string& call, HRESULT own, const std::string& arguments = "") const;
 
     const BoardScript script;
     std::mutex mutex;

@@ -23,9 +23,9 @@ BoardState::~BoardState()
     if (activation.joinable()) activation.join();
 }
 
-HRESULT BoardState::result(const std::string& call, HRESULT own) const
+HRESULT BoardState::result(const std::string& call, HRESULT own, const std::string& arguments) const
 {
-    logCall(call);
+    logCall(call + arguments);
     const auto forced = script.forcedResults.find(call);
     return forced == script.forcedResults.end() ? own : forced->second;
 }

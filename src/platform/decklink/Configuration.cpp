@@ -7,7 +7,7 @@ namespace DeckLinkStandIn {
 
 namespace {
 
-// Settings are only logged: "IDeckLinkConfiguration::SetInt(id,value)".
+// Settings are only logged: "IDeckLinkConfiguration::SetInt(id,value)", in hexadecimal.
 class Configuration : public Counted<IDeckLinkConfiguration>
 {
   public:
@@ -18,21 +18,20 @@ class Configuration : public Counted<IDeckLinkConfiguration>
 
     HRESULT SetFlag(BMDDeckLinkConfigurationID id, bool value) override
     {
-        logSetting("SetFlag", id, value);
-        return m_board->result("IDeckLinkConfiguration::SetFlag", S_OK);
+        return m_board->result("IDeckLinkConfiguration::SetFlag", S_OK, arguments(id, value));
     }
     HRESULT SetInt(BMDDeckLinkConfigurationID id, int64_t value) override
     {
-        logSetting("SetInt", id, value);
-        return m_board->result("IDeckLinkConfiguration::SetInt", S_OK);
+        return m_board->result("IDeckLinkConfiguration::SetInt", S_OK, arguments(id, value));
     }
 
   private:
-    static void logSetting(const char* call, uint32_t id, int64_t value)
+    // "(id,value)" in hexadecimal.
+    static std::string arguments(uint32_t id, int64_t value)
     {
-        std::ostringstream line;
-        line << "IDeckLinkConfiguration::" << call << "(" << std::hex << id << "," << value << ")";
-        logCall(line.str());
+        std::ostringstream text;
+        text << "(" << std::hex << id << "," << value << ")";
+        return text.str();
     }
 
     const std::shared_ptr<BoardState> m_board;

@@ -69,9 +69,8 @@ class Output : public Counted<IDeckLinkOutput>
                                  BMDVideoOutputConversionMode, BMDSupportedVideoModeFlags flags,
                                  BMDDisplayMode* actualMode, bool* supported) override
     {
-        const HRESULT result = m_board->result("IDeckLinkOutput::DoesSupportVideoMode(" + hex(mode) + "," +
-                                                   hex(pixelFormat) + "," + std::to_string(flags) + ")",
-                                               S_OK);
+        const HRESULT result = m_board->result("IDeckLinkOutput::DoesSupportVideoMode", S_OK,
+                                               "(" + hex(mode) + "," + hex(pixelFormat) + "," + std::to_string(flags) + ")");
         const auto& supports = m_board->script.supports;
         if (actualMode) *actualMode = mode;
         if (supported) *supported = result == S_OK && (!supports || supports(mode, pixelFormat, flags));
@@ -88,8 +87,8 @@ class Output : public Counted<IDeckLinkOutput>
 
     HRESULT EnableVideoOutput(BMDDisplayMode mode, BMDVideoOutputFlags flags) override
     {
-        return m_board->result("IDeckLinkOutput::EnableVideoOutput(" + hex(mode) + "," + std::to_string(flags) + ")",
-                               S_OK);
+        return m_board->result("IDeckLinkOutput::EnableVideoOutput", S_OK,
+                               "(" + hex(mode) + "," + std::to_string(flags) + ")");
     }
 
     HRESULT DisableVideoOutput() override { return m_board->result("IDeckLinkOutput::DisableVideoOutput", S_OK); }

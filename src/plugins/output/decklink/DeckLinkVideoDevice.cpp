@@ -45,6 +45,8 @@ DeckLinkVideoDevice::DeckLinkVideoDevice(BlackMagicModule* module, const std::st
 
 DeckLinkVideoDevice::~DeckLinkVideoDevice()
 {
+    close();
+    releaseFrameRing();
     m_outputDevice->Release();
     m_configuration->Release();
     m_device->Release();
@@ -84,6 +86,7 @@ void DeckLinkVideoDevice::setVideoFormat(size_t index)
     m_videoFormat = index < m_videoFormats.size() ? index : m_videoFormats.size() - 1;
     const BMDDisplayMode mode = m_videoFormats[m_videoFormat].displayMode;
     m_dataFormats.clear();
+    // Unlike open, stereo formats are asked with the dual-stream flag here.
     for (const DeckLinkDataFormat& data : dataFormats)
         if (supports(mode, data.pixelFormat,
                      isStereoFormat(data) ? BMDSupportedVideoModeFlags(bmdSupportedVideoModeDualStream3D)

@@ -6,6 +6,7 @@
 #include <DeckLinkAPI.h>
 #include <ZolGLF/GLBindableVideoDevice.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,25 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     size_t asyncMaxMappedBuffers() const override;
     bool isStereo() const override;
     bool isDualStereo() const override;
+    // Configures the board for the chosen formats and options and makes the
+    // ring of board frames. Throws, before touching the board, for a data
+    // format or ring size it cannot play.
+    void open(const std::vector<std::string>& args) override;
+    void close() override;
     bool isOpen() const override;
     void clearCaches() const override;
     void syncBuffers() const override;
 
   private:
+    // The pixel formats the board plays in mode with the current transport.
+    std::vector<DeckLinkDataFormat> dataFormatsFor(BMDDisplayMode mode) const;
+    // Idle black output and the transport's SDI links.
+    void configureBoard();
+    // Size and rate of mode, from the board's own list.
+    void readDisplayMode(BMDDisplayMode mode);
+    void makeFrameRing(const DeckLinkDataFormat& data);
+    void releaseFrameRing();
+
     // Whether the board plays mode in pixel format with flags.
     bool supports(BMDDisplayMode mode, BMDPixelFormat pixelFormat, BMDSupportedVideoModeFlags flags) const;
 
@@ -67,16 +82,24 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     IDeckLinkOutput* m_outputDevice;
     IDeckLink* m_device;
     IDeckLinkConfiguration* m_configuration = nullptr;
+    std::deque<IDeckLinkMutableVideoFrame*> m_outputFrames;
+    bool m_usePBO = true;
     size_t m_ringBufferSize = 5;
+    size_t m_outputRingSize = 5;
     bool m_isOpen = false;
     bool m_stereo = false;
     size_t m_width = 0;
     size_t m_height = 0;
+    BMDTimeValue m_frameDuration = 0;
+    BMDTimeScale m_timeScale = 0;
     size_t m_videoFormat = 0;
     size_t m_video4KTransport = 1;
     size_t m_dataFormat = 0;
     size_t m_syncMode = 0;
     size_t m_syncSource = 0;
+
+    // The verbose option of the last open, of any device.
+    static bool m_infoFeedback;
 };
 
 } // namespace BmdOutput

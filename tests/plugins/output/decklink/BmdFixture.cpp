@@ -16,6 +16,8 @@ DeckLinkStandIn::BoardScript BmdFixture::board(const std::string& name)
 {
     DeckLinkStandIn::BoardScript script;
     script.name = name;
+    // 720p at 50 Hz and 59.94 Hz.
+    script.displayModes = {{0x68703530, 1280, 720, 1000, 50000}, {0x68703539, 1280, 720, 1001, 60000}};
     return script;
 }
 

@@ -20,7 +20,7 @@ class BmdFixture : public ::testing::Test
     BmdFixture();
     void TearDown() override;
 
-    // A board that plays every mode in every pixel format.
+    // A board that plays every mode in every pixel format, listing 720p 50 and 59.94 Hz.
     static DeckLinkStandIn::BoardScript board(const std::string& name);
     // The DoesSupportVideoMode questions asked since the calls were cleared.
     static std::vector<std::string> supportQuestions();

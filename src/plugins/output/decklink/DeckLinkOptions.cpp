@@ -1,0 +1,54 @@
+#include "DeckLinkOptions.h"
+
+#include <boost/program_options.hpp>
+
+#include <iostream>
+#include <map>
+
+namespace BmdOutput {
+
+namespace po = boost::program_options;
+
+std::string mapToEnvVar(const std::string& variable)
+{
+    // Two of the names are spelled this way on purpose: they are the ones users set.
+    static const std::map<std::string, std::string> options = {
+        {"ZOL_BLACKMAGIC_HELP", "help"},
+        {"ZOL_BLAKCMAGIC_VERBOSE", "verbose"},
+        {"ZOL_BLAKCMAGIC_METHOD", "method"},
+        {"ZOL_BLACKMAGIC_RING_BUFFER_SIZE", "ring-buffer-size"}};
+    const auto found = options.find(variable);
+    return found == options.end() ? "" : found->second;
+}
+
+DeckLinkOptions readDeckLinkOptions(const std::vector<std::string>& args)
+{
+    po::options_description description("BlackMagic Device Options");
+    description.add_options()("help,h", "Usage Message")("verbose,v", "Verbose")(
+        "method,m", po::value<std::string>(), "Method (ipbo, basic)")(
+        "ring-buffer-size,s", po::value<int>()->default_value(5), "Ring Buffer Size");
+    po::variables_map values;
+    try
+    {
+        po::store(po::command_line_parser(args).options(description).run(), values);
+        po::store(po::parse_environment(description, mapToEnvVar), values);
+        po::notify(values);
+    }
+    catch (const std::exception& e)
+    {
+        std::cout << "ERROR: BlackMagic_ARGS: " << e.what() << std::endl;
+    }
+    catch (...)
+    {
+        std::cout << "ERROR: BlackMagic_ARGS: exception" << std::endl;
+    }
+    if (values.count("help")) std::cout << "\n" << description << "\n" << std::flush;
+
+    DeckLinkOptions options;
+    options.verbose = values.count("verbose") > 0;
+    if (values.count("ring-buffer-size")) options.ringBufferSize = values["ring-buffer-size"].as<int>();
+    options.basicReadback = values.count("method") && values["method"].as<std::string>() == "basic";
+    return options;
+}
+
+} // namespace BmdOutput
