@@ -14,32 +14,15 @@ class Board : public Counted<IDeckLink>
     {
         if (!out) return E_INVALIDARG;
         *out = nullptr;
+        const BoardScript& script = m_board->script;
         if (iid == IID_IDeckLinkOutput)
-        {
-            const HRESULT result = m_board->result("IDeckLink::QueryInterface(IDeckLinkOutput)",
-                                                   m_board->script.hasOutput ? S_OK : E_NOINTERFACE);
-            if (result == S_OK) *out = makeOutput(m_board);
-            return result;
-        }
+            return hand("IDeckLinkOutput", script.hasOutput, out, makeOutput);
         if (iid == IID_IDeckLinkConfiguration)
-        {
-            const HRESULT result = m_board->result("IDeckLink::QueryInterface(IDeckLinkConfiguration)",
-                                                   m_board->script.hasConfiguration ? S_OK : E_NOINTERFACE);
-            if (result == S_OK) *out = makeConfiguration(m_board);
-            return result;
-        }
+            return hand("IDeckLinkConfiguration", script.hasConfiguration, out, makeConfiguration);
         if (iid == IID_IDeckLinkProfileAttributes)
-        {
-            const HRESULT result = m_board->result("IDeckLink::QueryInterface(IDeckLinkProfileAttributes)", S_OK);
-            if (result == S_OK) *out = makeProfileAttributes(m_board);
-            return result;
-        }
+            return hand("IDeckLinkProfileAttributes", true, out, makeProfileAttributes);
         if (iid == IID_IDeckLinkProfileManager)
-        {
-            const HRESULT result = m_board->result("IDeckLink::QueryInterface(IDeckLinkProfileManager)", S_OK);
-            if (result == S_OK) *out = makeProfileManager(m_board);
-            return result;
-        }
+            return hand("IDeckLinkProfileManager", true, out, makeProfileManager);
         return Counted::QueryInterface(iid, out);
     }
 
@@ -51,6 +34,15 @@ class Board : public Counted<IDeckLink>
     }
 
   private:
+    // Hands out a new interface of the board when it has one and no other result is forced.
+    template <class Interface>
+    HRESULT hand(const std::string& kind, bool has, LPVOID* out, Interface* (*make)(std::shared_ptr<BoardState>))
+    {
+        const HRESULT result = m_board->result("IDeckLink::QueryInterface(" + kind + ")", has ? S_OK : E_NOINTERFACE);
+        if (result == S_OK) *out = make(m_board);
+        return result;
+    }
+
     const std::shared_ptr<BoardState> m_board;
 };
 

@@ -1,6 +1,7 @@
 #include "BlackMagicModule.h"
 
 #include "DeckLinkAPILoader.h"
+#include "DeckLinkOwned.h"
 #include "DeckLinkProfile.h"
 #include "DeckLinkVideoDevice.h"
 
@@ -22,13 +23,6 @@ struct RegisteredProfile
 };
 
 const RegisteredProfile evBlackmagicProfile;
-
-// Releases a DeckLink interface when it goes.
-struct Releaser
-{
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <class Interface> using Owned = std::unique_ptr<Interface, Releaser>;
 
 // The board's display name; throws when it cannot be read whole.
 std::string displayName(IDeckLink* board)

@@ -1,6 +1,7 @@
 #include "DeckLinkProfile.h"
 
 #include "DeckLinkAPILoader.h"
+#include "DeckLinkOwned.h"
 
 #include <ZolExc/Throw.h>
 
@@ -23,22 +24,14 @@ const std::map<std::string, BMDProfileID>& profileIDs()
     return ids;
 }
 
-// Releases each interface it was given when the profile change is over, whatever its outcome.
+// What a profile change holds, released when it is over whatever its outcome (the profile first).
 struct Held
 {
-    ~Held()
-    {
-        for (IUnknown* object : {static_cast<IUnknown*>(profile), static_cast<IUnknown*>(manager),
-                                 static_cast<IUnknown*>(attributes), static_cast<IUnknown*>(board),
-                                 static_cast<IUnknown*>(iterator)})
-            if (object) object->Release();
-    }
-
-    IDeckLinkIterator* iterator = nullptr;
-    IDeckLink* board = nullptr;
-    IDeckLinkProfileAttributes* attributes = nullptr;
-    IDeckLinkProfileManager* manager = nullptr;
-    IDeckLinkProfile* profile = nullptr;
+    Owned<IDeckLinkIterator> iterator;
+    Owned<IDeckLink> board;
+    Owned<IDeckLinkProfileAttributes> attributes;
+    Owned<IDeckLinkProfileManager> manager;
+    Owned<IDeckLinkProfile> profile;
 };
 
 void reportFailure(const char* what, const std::string& name)
@@ -48,7 +41,7 @@ void reportFailure(const char* what, const std::string& name)
 
 void activate(Held& held, const std::string& name)
 {
-    DeckLinkProfileCallback* callback = new DeckLinkProfileCallback(held.profile);
+    DeckLinkProfileCallback* callback = new DeckLinkProfileCallback(held.profile.get());
     if (held.manager->SetCallback(callback) != S_OK)
     {
         callback->Release();
@@ -130,15 +123,19 @@ void setBmdDeviceProfile(const std::string& name)
     }
     const BMDProfileID id = found->second;
     Held held;
-    held.iterator = CreateDeckLinkIteratorInstance();
+    held.iterator.reset(CreateDeckLinkIteratorInstance());
     if (!held.iterator) ZolExc::throwWith("Decklink driver failed to initialize or is not installed");
-    if (held.iterator->Next(&held.board) != S_OK || !held.board)
+    IDeckLink* board = nullptr;
+    const bool listed = held.iterator->Next(&board) == S_OK;
+    held.board.reset(board);
+    if (!listed || !board)
         return reportFailure("Could not get the IDeckLink interface to activate the requested profile: ", name);
     void* out = nullptr;
-    if (held.board->QueryInterface(IID_IDeckLinkProfileAttributes, &out) != S_OK || !out)
+    const bool hasAttributes = held.board->QueryInterface(IID_IDeckLinkProfileAttributes, &out) == S_OK;
+    held.attributes.reset(static_cast<IDeckLinkProfileAttributes*>(out));
+    if (!hasAttributes || !out)
         return reportFailure("Could not get the IDeckLinkProfileAttributes interface to activate the requested "
                              "profile: ", name);
-    held.attributes = static_cast<IDeckLinkProfileAttributes*>(out);
     int64_t active = 0;
     if (held.attributes->GetInt(BMDDeckLinkProfileID, &active) != S_OK)
         return reportFailure("Could not get the BMDDeckLinkProfileID to activate the requested profile: ", name);
@@ -148,11 +145,15 @@ void setBmdDeviceProfile(const std::string& name)
         return;
     }
     out = nullptr;
-    if (held.board->QueryInterface(IID_IDeckLinkProfileManager, &out) != S_OK || !out)
+    const bool hasManager = held.board->QueryInterface(IID_IDeckLinkProfileManager, &out) == S_OK;
+    held.manager.reset(static_cast<IDeckLinkProfileManager*>(out));
+    if (!hasManager || !out)
         return reportFailure("Could not get the IDeckLinkProfileManager interface to activate the requested "
                              "profile: ", name);
-    held.manager = static_cast<IDeckLinkProfileManager*>(out);
-    if (held.manager->GetProfile(id, &held.profile) != S_OK || !held.profile)
+    IDeckLinkProfile* profile = nullptr;
+    const bool hasProfile = held.manager->GetProfile(id, &profile) == S_OK;
+    held.profile.reset(profile);
+    if (!hasProfile || !profile)
         return reportFailure("Could not get the IDeckLinkProfile associated with the requested profile: ", name);
     activate(held, name);
 }

@@ -1,6 +1,7 @@
 #include "DeckLinkVideoDevice.h"
 
 #include "DeckLinkOptions.h"
+#include "DeckLinkOwned.h"
 
 #include <ZolExc/Throw.h>
 
@@ -10,20 +11,6 @@
 namespace BmdOutput {
 
 bool DeckLinkVideoDevice::m_infoFeedback = false;
-
-namespace {
-
-// Releases a DeckLink interface when it goes.
-template <class Interface> struct Held
-{
-    ~Held()
-    {
-        if (object) object->Release();
-    }
-    Interface* object = nullptr;
-};
-
-} // namespace
 
 std::vector<DeckLinkDataFormat> DeckLinkVideoDevice::dataFormatsFor(BMDDisplayMode mode) const
 {
@@ -90,12 +77,13 @@ void DeckLinkVideoDevice::configureBoard()
 
 void DeckLinkVideoDevice::readDisplayMode(BMDDisplayMode mode)
 {
-    Held<IDeckLinkDisplayModeIterator> modes;
-    if (m_outputDevice->GetDisplayModeIterator(&modes.object) != S_OK || !modes.object)
+    IDeckLinkDisplayModeIterator* iterator = nullptr;
+    if (m_outputDevice->GetDisplayModeIterator(&iterator) != S_OK || !iterator)
         ZolExc::throwWith("Cannot get display mode iterator.");
-    for (IDeckLinkDisplayMode* found = nullptr; modes.object->Next(&found) == S_OK && found; found = nullptr)
+    const Owned<IDeckLinkDisplayModeIterator> modes(iterator);
+    for (IDeckLinkDisplayMode* found = nullptr; modes->Next(&found) == S_OK && found; found = nullptr)
     {
-        Held<IDeckLinkDisplayMode> candidate{found};
+        const Owned<IDeckLinkDisplayMode> candidate(found);
         if (found->GetDisplayMode() != mode) continue;
         m_width = static_cast<size_t>(found->GetWidth());
         m_height = static_cast<size_t>(found->GetHeight());
