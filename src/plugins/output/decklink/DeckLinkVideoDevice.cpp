@@ -1,6 +1,7 @@
 #include "DeckLinkVideoDevice.h"
 
 #include "BlackMagicModule.h"
+#include "DeckLinkAudio.h"
 
 #include <ZolExc/Throw.h>
 
@@ -60,6 +61,43 @@ bool DeckLinkVideoDevice::supports(BMDDisplayMode mode, BMDPixelFormat pixelForm
     return m_outputDevice->DoesSupportVideoMode(0, mode, pixelFormat, bmdNoVideoOutputConversion, flags, &actual,
                                                 &supported) == S_OK &&
            supported;
+}
+
+size_t DeckLinkVideoDevice::numAudioFormats() const
+{
+    return numAudioFormatRows;
+}
+
+ZolApp::VideoDevice::AudioFormat DeckLinkVideoDevice::audioFormatAtIndex(size_t index) const
+{
+    const DeckLinkAudioFormat& entry = audioFormats[index < numAudioFormatRows ? index : numAudioFormatRows - 1];
+    AudioFormat format;
+    format.hz = entry.hz;
+    format.prec = entry.format;
+    format.numChannels = entry.channels;
+    format.layout = entry.layout;
+    format.description = entry.description;
+    return format;
+}
+
+void DeckLinkVideoDevice::setAudioFormat(size_t index)
+{
+    m_audioFormat = index < numAudioFormatRows ? index : numAudioFormatRows - 1;
+    m_audioFrameSizes.clear();
+}
+
+size_t DeckLinkVideoDevice::currentAudioFormat() const
+{
+    return m_audioFormat;
+}
+
+void DeckLinkVideoDevice::audioFrameSizeSequence(std::vector<size_t>& sizes) const
+{
+    std::vector<size_t> cadence(audioCadenceLength);
+    for (size_t k = 0; k < audioCadenceLength; ++k)
+        cadence[k] = audioSamplesForFrame(static_cast<int64_t>(k), m_frameDuration, m_timeScale);
+    m_audioFrameSizes = cadence;
+    sizes = cadence;
 }
 
 size_t DeckLinkVideoDevice::numVideoFormats() const

@@ -25,6 +25,13 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
                         IDeckLinkOutput* output);
     ~DeckLinkVideoDevice() override;
 
+    size_t numAudioFormats() const override;
+    AudioFormat audioFormatAtIndex(size_t index) const override;
+    // Past the end selects the last format; takes effect at the next open.
+    void setAudioFormat(size_t index) override;
+    size_t currentAudioFormat() const override;
+    // The sample frames of five video frames of the opened mode.
+    void audioFrameSizeSequence(std::vector<size_t>& sizes) const override;
     size_t numVideoFormats() const override;
     VideoFormat videoFormatAtIndex(size_t index) const override;
     // Past the end selects the last format; the data formats are asked for again.
@@ -97,6 +104,7 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     size_t m_dataFormat = 0;
     size_t m_syncMode = 0;
     size_t m_syncSource = 0;
+    size_t m_audioFormat = 0;
 
     // The verbose option of the last open, of any device.
     static bool m_infoFeedback;
