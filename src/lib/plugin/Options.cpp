@@ -47,7 +47,7 @@ bool parseOptionsVariable(const char* variable, const po::options_description& o
     }
     catch (const std::exception& e)
     {
-        out << "ERROR: " << variable << ": " << e.what() << std::endl;
+        out << "ERROR: " << variable << ": " << optionErrorText(e) << std::endl;
         out << "ERROR: " << variable << " = \"" << value << "\"" << std::endl;
     }
     catch (...)

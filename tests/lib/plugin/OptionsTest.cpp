@@ -68,3 +68,25 @@ TEST(PluginOptions, ErrorLinesNameTheVariableAndValue)
     EXPECT_EQ(p.printed.substr(p.printed.size() - expectedTail.size()), expectedTail);
     EXPECT_EQ(std::count(p.printed.begin(), p.printed.end(), '\n'), 2);
 }
+
+// The parser fills placeholders such as %value% with the words given and
+// repeats until none is left: words holding one must still give their error.
+TEST(PluginOptions, WordsHoldingPlaceholdersStillGiveTheirError)
+{
+    const struct
+    {
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {"--first=5%value%", "'5%25value%25'"},
+        {"--%canonical_option%", "'--%25canonical_option%25'"},
+        {"--second=%option%x", "'%25option%25x'"},
+    };
+    for (const auto& c : cases)
+    {
+        const Parsed p = parse(c.value);
+        EXPECT_FALSE(p.parsed) << c.value;
+        EXPECT_NE(p.printed.find(c.shown), std::string::npos) << p.printed;
+        EXPECT_EQ(p.first, 1) << c.value;
+    }
+}

@@ -2,7 +2,9 @@
 #define ZOLPLUGIN_OPTIONS_H
 
 #include <boost/program_options.hpp>
+#include <exception>
 #include <ostream>
+#include <string>
 
 namespace ZolPlugin {
 
@@ -16,6 +18,10 @@ namespace ZolPlugin {
 // Returns true when the variable was set and parsed.
 bool parseOptionsVariable(const char* variable, const boost::program_options::options_description& options,
                           std::ostream& out);
+
+// The message of an option-parsing error, safe to ask for whatever words were
+// parsed ("%" in them is shown as "%25").
+std::string optionErrorText(const std::exception& error);
 
 } // namespace ZolPlugin
 

@@ -1,5 +1,6 @@
 #include "DeviceOptions.h"
 
+#include <ZolPlugin/Options.h>
 #include <cstdlib>
 #include <iostream>
 
@@ -104,7 +105,7 @@ po::variables_map parseDeviceOptions(const std::vector<std::string>& args)
     }
     catch (const std::exception& error)
     {
-        std::cout << "ERROR: AJA_ARGS: " << error.what() << std::endl;
+        std::cout << "ERROR: AJA_ARGS: " << ZolPlugin::optionErrorText(error) << std::endl;
     }
     catch (...)
     {

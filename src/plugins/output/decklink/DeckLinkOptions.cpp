@@ -1,5 +1,6 @@
 #include "DeckLinkOptions.h"
 
+#include <ZolPlugin/Options.h>
 #include <boost/program_options.hpp>
 
 #include <iostream>
@@ -36,7 +37,7 @@ DeckLinkOptions readDeckLinkOptions(const std::vector<std::string>& args)
     }
     catch (const std::exception& e)
     {
-        std::cout << "ERROR: BlackMagic_ARGS: " << e.what() << std::endl;
+        std::cout << "ERROR: BlackMagic_ARGS: " << ZolPlugin::optionErrorText(e) << std::endl;
     }
     catch (...)
     {

@@ -1,5 +1,6 @@
 #include "NDIOptions.h"
 
+#include <ZolPlugin/Options.h>
 #include <boost/program_options.hpp>
 
 #include <iostream>
@@ -35,7 +36,7 @@ NDIOptions readOptions(const std::vector<std::string>& args)
     }
     catch (const std::exception& e)
     {
-        std::cout << "ERROR: DNI_ARGS: " << e.what() << std::endl;
+        std::cout << "ERROR: DNI_ARGS: " << ZolPlugin::optionErrorText(e) << std::endl;
     }
     catch (...)
     {
