@@ -95,7 +95,7 @@ void applySettingItem(const std::string& item, FrameSettings& settings, std::ost
             if (wellFormed) settings.fps = *rate;
         }
     }
-    if (!wellFormed) errors << "ERROR: bad stdfb specification: " << key << std::endl;
+    if (!wellFormed) errors << "ERROR: bad stdfb item: " << key << std::endl;
 }
 
 } // namespace StdinFB

@@ -174,8 +174,8 @@ TEST_F(StdinMovieFixture, BadItemsAreReportedAndTheOpenGoesOn)
 {
     ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
     const ZolMovie::MovieInfo& info = open("dpx,start,start=3,end=9999999999,fps=2=3.stdinfb").info();
-    EXPECT_EQ(errors.text(), "ERROR: bad stdfb specification: start\nERROR: bad stdfb specification: end\n"
-                             "ERROR: bad stdfb specification: fps\n");
+    EXPECT_EQ(errors.text(), "ERROR: bad stdfb item: start\nERROR: bad stdfb item: end\n"
+                             "ERROR: bad stdfb item: fps\n");
     EXPECT_EQ(info.start, 3);
     EXPECT_EQ(info.end, 1); // the refused end keeps the default
     EXPECT_FLOAT_EQ(info.fps, 24.0f);

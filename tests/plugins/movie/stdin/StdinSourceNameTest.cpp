@@ -30,13 +30,13 @@ TEST(StdinSourceName, ItemsSetTheRangeAndRate)
         {{"start=-12abc", "end=+8", "fps=x"}, -12, 8, 1, 0.0f, ""},
         {{"fps=25.", "start=2147483647", "end=-2147483648"}, 2147483647, -2147483648, 1, 25.0f, ""},
         {{"start", "end=1=2", "=5", "inc=3"}, 1, 1, 3, 24.0f,
-         "ERROR: bad stdfb specification: start\nERROR: bad stdfb specification: end\n"
-         "ERROR: bad stdfb specification: 5\n"},
+         "ERROR: bad stdfb item: start\nERROR: bad stdfb item: end\n"
+         "ERROR: bad stdfb item: 5\n"},
         // Out of range: refused, never wrapped into another frame number.
         {{"end=2147483648", "start=-99999999999999999999", "fps=1e99", "fps=" + std::string(60, '9')}, 1, 1, 1,
          1.0f,
-         "ERROR: bad stdfb specification: end\nERROR: bad stdfb specification: start\n"
-         "ERROR: bad stdfb specification: fps\n"},
+         "ERROR: bad stdfb item: end\nERROR: bad stdfb item: start\n"
+         "ERROR: bad stdfb item: fps\n"},
     };
     for (const auto& c : cases)
     {
