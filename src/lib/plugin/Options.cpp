@@ -1,6 +1,7 @@
 #include "ZolPlugin/Options.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,28 @@ bool parseOptionsVariable(const char* variable, const po::options_description& o
         out << "ERROR: bad " << variable << " = \"" << value << "\"" << std::endl;
     }
     return false;
+}
+
+po::variables_map parseDeviceOptions(const po::options_description& options, const std::vector<std::string>& args,
+                                     const std::function<std::string(std::string)>& optionOfVariable,
+                                     const char* label)
+{
+    po::variables_map values;
+    try
+    {
+        po::store(po::command_line_parser(args).options(options).run(), values);
+        po::store(po::parse_environment(options, optionOfVariable), values);
+        po::notify(values);
+    }
+    catch (const std::exception& e)
+    {
+        std::cout << "ERROR: " << label << ": " << optionErrorText(e) << std::endl;
+    }
+    catch (...)
+    {
+        std::cout << "ERROR: " << label << ": exception" << std::endl;
+    }
+    return values;
 }
 
 } // namespace ZolPlugin

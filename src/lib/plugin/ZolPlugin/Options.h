@@ -3,8 +3,10 @@
 
 #include <boost/program_options.hpp>
 #include <exception>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace ZolPlugin {
 
@@ -22,6 +24,14 @@ bool parseOptionsVariable(const char* variable, const boost::program_options::op
 // The message of an option-parsing error, safe to ask for whatever words were
 // parsed ("%" in them is shown as "%25").
 std::string optionErrorText(const std::exception& error);
+
+// A device's options: `args` first, then the environment variables that
+// `optionOfVariable` names an option for (it gives "" for the others). An
+// error prints "ERROR: <label>: <message>" on standard output and keeps what
+// parsed before it.
+boost::program_options::variables_map parseDeviceOptions(
+    const boost::program_options::options_description& options, const std::vector<std::string>& args,
+    const std::function<std::string(std::string)>& optionOfVariable, const char* label);
 
 } // namespace ZolPlugin
 

@@ -28,21 +28,8 @@ DeckLinkOptions readDeckLinkOptions(const std::vector<std::string>& args)
     description.add_options()("help,h", "Usage Message")("verbose,v", "Verbose")(
         "method,m", po::value<std::string>(), "Method (ipbo, basic)")(
         "ring-buffer-size,s", po::value<int>()->default_value(5), "Ring Buffer Size");
-    po::variables_map values;
-    try
-    {
-        po::store(po::command_line_parser(args).options(description).run(), values);
-        po::store(po::parse_environment(description, mapToEnvVar), values);
-        po::notify(values);
-    }
-    catch (const std::exception& e)
-    {
-        std::cout << "ERROR: BlackMagic_ARGS: " << ZolPlugin::optionErrorText(e) << std::endl;
-    }
-    catch (...)
-    {
-        std::cout << "ERROR: BlackMagic_ARGS: exception" << std::endl;
-    }
+    const po::variables_map values =
+        ZolPlugin::parseDeviceOptions(description, args, mapToEnvVar, "BlackMagic_ARGS");
     if (values.count("help")) std::cout << "\n" << description << "\n" << std::flush;
 
     DeckLinkOptions options;

@@ -27,21 +27,7 @@ NDIOptions readOptions(const std::vector<std::string>& args)
         ("method,m", po::value<std::string>(), "Method (ipbo, basic)")
         ("ring-buffer-size,s", po::value<int>()->default_value(defaultRingBufferSize), "Ring Buffer Size");
 
-    po::variables_map vm;
-    try
-    {
-        po::store(po::basic_command_line_parser<char>(args).options(description).run(), vm);
-        po::store(po::parse_environment(description, mapToEnvVar), vm);
-        po::notify(vm);
-    }
-    catch (const std::exception& e)
-    {
-        std::cout << "ERROR: DNI_ARGS: " << ZolPlugin::optionErrorText(e) << std::endl;
-    }
-    catch (...)
-    {
-        std::cout << "ERROR: DNI_ARGS: exception" << std::endl;
-    }
+    const po::variables_map vm = ZolPlugin::parseDeviceOptions(description, args, mapToEnvVar, "DNI_ARGS");
 
     if (vm.count("help")) std::cout << std::endl << description << std::endl;
 
