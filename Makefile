@@ -3,12 +3,13 @@
 # `make bench` builds and runs the benchmarks in the release configuration;
 # `make fuzz` builds the fuzz targets with clang (AddressSanitizer,
 # UndefinedBehaviorSanitizer, libFuzzer) and runs each for FUZZ_SECONDS
-# (FUZZ_JOBS at once), failing on a finding.
+# (FUZZ_JOBS at once), failing on a finding;
+# `make tsan` builds the threaded test programs with ThreadSanitizer and runs them.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
 FUZZ_JOBS ?= 1
 
-.PHONY: all deps release test bench fuzz clean
+.PHONY: all deps release test tsan bench fuzz clean
 
 all: release
 
@@ -23,6 +24,12 @@ test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOL_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+tsan: deps
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOL_TSAN=ON
+	cmake --build build/tsan -j $(JOBS) --target threaded-tests
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/support/tsan.supp" \
+	  ctest --output-on-failure -j $(JOBS) -L threads
 
 bench: deps
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZOL_BENCH=ON

@@ -45,20 +45,27 @@ function(_zol_add_plugin name)
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# zol_add_test(NAME SOURCES ... LIBS ... [PLUGINS ...]): a GoogleTest program whose
-# cases each become one CTest test. PLUGINS are built first; tests find them in
-# the build's plug-in folder (ZolTestSupport's ZOL_PLUGIN_DIR), as the host would.
+# zol_add_test(NAME [THREADED] SOURCES ... LIBS ... [PLUGINS ...]): a GoogleTest
+# program whose cases each become one CTest test. PLUGINS are built first; tests
+# find them in the build's plug-in folder (ZolTestSupport's ZOL_PLUGIN_DIR), as
+# the host would. THREADED programs also run under ThreadSanitizer (make tsan),
+# labelled "threads".
 function(zol_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PLUGINS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBS;PLUGINS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp)
   target_link_libraries(${name} PRIVATE ZolTestSupport GTest::gtest GTest::gtest_main ${ARG_LIBS})
   if(ARG_PLUGINS)
     add_dependencies(${name} ${ARG_PLUGINS})
   endif()
+  set(labels "")
+  if(ARG_THREADED)
+    add_dependencies(threaded-tests ${name})
+    set(labels threads)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT 600 LABELS "${labels}")
 endfunction()
 
 # add_qz_module(NAME SOURCES ... LIBS ... [OUTPUT_DIRECTORY dir]): a native
