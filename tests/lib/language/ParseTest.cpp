@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -54,11 +55,29 @@ TEST_F(ParseTest, ParsingGoesOnAfterAMissingSemicolon)
 
 TEST_F(ParseTest, TextsOfTheGrammarParse)
 {
+    // Forms whose values are built by later work say so, and only that.
+    const std::map<std::string, std::string> awaited = {
+        {"a, b", "prog.qz, line 1, char 5: tuple expressions are not available yet\n"},
+        {"[1, 2, 3,]", "prog.qz, line 1, char 11: list expressions are not available yet\n"},
+    };
     for (const std::string& text : grammarTexts())
     {
         errors.str("");
-        EXPECT_NO_THROW(eval(text)) << text;
-        EXPECT_EQ(errors.str(), "") << text;
+        // Compiled only: names the texts leave undeclared fail when run.
+        Process* process = new Process(context);
+        std::istringstream in(text);
+        const auto found = awaited.find(text);
+        if (found == awaited.end())
+        {
+            EXPECT_NO_THROW(context->parseStream(process, in, "prog.qz")) << text;
+            EXPECT_EQ(errors.str(), "") << text;
+        }
+        else
+        {
+            EXPECT_THROW(context->parseStream(process, in, "prog.qz"), ParseSyntaxException) << text;
+            EXPECT_EQ(errors.str(), found->second) << text;
+        }
+        delete process;
     }
 }
 
@@ -133,7 +152,7 @@ TEST_F(ParseTest, EntryPointsMakeNoLastingProcess)
 {
     const size_t before = Process::_processes.size();
     EXPECT_TRUE(isZero(eval("")));
-    EXPECT_TRUE(isZero(eval("1;")));
+    EXPECT_EQ(eval("1;").value._int, 1);
     EXPECT_THROW(eval("1 +;"), ParseSyntaxException);
     context->parseType("int", nullptr);
     EXPECT_THROW(context->evalFile("/nonexistent/x.qz", nullptr, {}), StreamOpenFailureException);

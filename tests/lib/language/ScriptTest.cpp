@@ -69,6 +69,40 @@ TEST_F(ScriptTest, ScriptsGiveTheirOutputAndStatus)
         {"x = 1\nwhile (a) b;", "", "script.qz, line 2, char 5: syntax error\n", 2},
         {std::string(20000, '('), "", "script.qz, line 1, char 10000: memory exhausted\n", 2},
         {"\"open", "", "script.qz, line 1, char 6: syntax error\n", 2},
+        // Values, computed while compiling where the operands are constants.
+        {"1 + 2 * 3", "7\n", "", 0},
+        {"1 - 2 - 3", "-4\n", "", 0},
+        {"7 / 0", "0\n", "", 0},
+        {"-7 % 2", "-1\n", "", 0},
+        {"int.max + 1", "-2147483648\n", "", 0},
+        {"2147483646 + 1", "2147483647\n", "", 0},
+        {"2147483647 + 1", "2147483648\n", "", 0},
+        {"2147483648 + 1", "2147483649\n", "", 0},
+        {"1.5 + 2", "3.5\n", "", 0},
+        {"int(2.7)", "2\n", "", 0},
+        {"if 1 < 2 then \"a\" else \"b\"", "\"a\"\n", "", 0},
+        {"if 2 < 1 then nil else \"b\"", "\"b\"\n", "", 0},
+        {"vector float[3](1.0, 2.0, 3.0) + 2.0", "<3, 4, 5>\n", "", 0},
+        {"\"abc\".substr(1, 1) + \"abc\".size()", "\"b3\"\n", "", 0},
+        {"int[](1, 2, 3)[-1]", "3\n", "", 0},
+        {"1; 2;", "2\n", "", 0},
+        // Late binding: a call nothing fits fails when it is reached.
+        {"print(\"x\"); true - 1;", "x",
+         "uncaught: exception: \"attempted call to unresolved function \\\"-\\\" at script.qz, line 1, char 22\"\n", 1},
+        // Types that cannot be made.
+        {"vector int[4]", "", "script.qz, line 1, char 14: vector type modifier does not apply to type int[4]\n", 2},
+        {"float[,4]", "", "script.qz, line 1, char 10: unable to make 2 dimensional dynamic array of float\n", 2},
+        {"float[100000,100000,100000]", "",
+         "script.qz, line 1, char 28: unable to make 3 dimensional array of float\n", 2},
+        {"int[string]", "", "script.qz, line 1, char 12: array dimensions must be integer constants, not the type string\n", 2},
+        {"float[,4]\nint[3]", "", "script.qz, line 1, char 10: unable to make 2 dimensional dynamic array of float\n", 2},
+        // An exception while computing a constant fails the compilation.
+        {"\"abc\".substr(6, 1)", "",
+         "ERROR: While reducing \"substr\" during parsing:\nERROR:  an exception was thrown.\n"
+         "script.qz, line 1, char 19: Function argument mis-match\n",
+         2},
+        {"1 = 2", "", "script.qz, line 1, char 6: illegal assignment from \"int\" to \"int\" in this context.\n"
+                      "script.qz, line 1, char 6: operator= is not defined for: int = int\n", 2},
     };
     for (const Case& c : cases)
     {
@@ -77,6 +111,33 @@ TEST_F(ScriptTest, ScriptsGiveTheirOutputAndStatus)
         EXPECT_EQ(run.out, c.out) << c.script.substr(0, 40);
         EXPECT_EQ(run.err, c.err) << c.script.substr(0, 40);
         EXPECT_EQ(run.status, c.status) << c.script.substr(0, 40);
+    }
+}
+
+TEST_F(ScriptTest, AMillionTermChainEndsWithAResultOrAnError)
+{
+    struct Case
+    {
+        std::string term;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"1", "1000000\n", "", 0},
+        {"x", "", "expression nested more than 2000 levels deep\n", 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::string script = c.term;
+        for (int i = 1; i < 1000000; ++i)
+            script += " + " + c.term;
+        std::ofstream(folder / "chain.qz", std::ios::binary) << script;
+        const DriverRun run = qzrun(folder, "chain.qz");
+        EXPECT_EQ(run.out, c.out) << c.term;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.term;
+        EXPECT_LT(run.err.size(), 200u) << c.term;
+        EXPECT_EQ(run.status, c.status) << c.term;
     }
 }
 

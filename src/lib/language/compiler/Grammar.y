@@ -16,10 +16,15 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 }
 
 %code {
+#include "compiler/ExpressionActions.h"
 #include "compiler/NodeAssembler.h"
 #include "compiler/Parse.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
+#include "exec/Node.h"
+#include "exec/StructuralFunctions.h"
+
+#include <cstring>
 
 // The prefixed name of yyerror is also the error token's; the parser's
 // reports go to a function of another name.
@@ -29,6 +34,29 @@ static void QZYYreportError(void* scanner, const char* message);
 
 #define QZ_ASSEMBLER (static_cast<Qz::Scanner*>(scanner)->assembler())
 #define QZ_CONTEXT (static_cast<Qz::QzLangContext*>(QZ_ASSEMBLER->context()))
+
+namespace QzActions = Qz::ExpressionActions;
+
+// The rule's node (a type) into the value cell, or the end of the rule in
+// error when there is none.
+#define QZ_NODE(CELL, VALUE)                                                                                           \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        Qz::Node* node_ = (VALUE);                                                                                     \
+        CELL = {};                                                                                                     \
+        CELL.node = node_;                                                                                             \
+        if (!node_ || !QZ_ASSEMBLER->withinNestingLimit(node_)) QZ_END_IN_ERROR;                                        \
+    } while (0)
+#define QZ_TYPE_VALUE(CELL, VALUE)                                                                                     \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        Qz::Type* type_ = (VALUE);                                                                                     \
+        CELL = {};                                                                                                     \
+        CELL.type = type_;                                                                                             \
+        if (!type_) QZ_END_IN_ERROR;                                                                                   \
+    } while (0)
+// Appends a node to the list being built.
+#define QZ_APPEND(LIST, NODE) ((LIST).vector->push_back(NODE))
 
 // Ends the rule in error. The action has reported why; should nothing have
 // been reported yet, "syntax error" is, so that no statement silently drops
@@ -100,10 +128,26 @@ compilation_unit
     | %empty                        { QZ_NOT_A_TYPE_UNIT; }
     | statement_list                {
                                         QZ_NOT_A_TYPE_UNIT;
-                                        QZ_ASSEMBLER->setProcessRoot(nullptr);
+                                        Qz::Node* root = nullptr;
+                                        if ($1.nodes.size() == 1)
+                                            root = $1.nodes[0];
+                                        else if ($1.nodes.size() > 1)
+                                        {
+                                            // Statements of any type, placeholders among them.
+                                            root = QZ_ASSEMBLER->newNode(QZ_CONTEXT->statementListFunction,
+                                                                         int($1.nodes.size()));
+                                            for (size_t i = 0; i < $1.nodes.size(); ++i)
+                                                root->setArg($1.nodes[i], i);
+                                            root->func = QZ_CONTEXT->statementListFunction->func(root);
+                                        }
                                         QZ_ASSEMBLER->removeNodeList($1.nodes);
+                                        QZ_ASSEMBLER->setProcessRoot(root);
                                     }
-    | type                          { QZ_CONTEXT->parsedType = $1.type; }
+    | type                          {
+                                        QZ_CONTEXT->parsedType = $1.type;
+                                        if (!QZ_CONTEXT->typeParseMode && QZ_ASSEMBLER->errorReported())
+                                            QZ_ASSEMBLER->setProcessRoot(nullptr);
+                                    }
     | error                         {
                                         if (QZ_CONTEXT->typeParseMode)
                                             QZ_CONTEXT->parsedType = nullptr;
@@ -113,12 +157,19 @@ compilation_unit
     ;
 
 statement_list
-    : statement
-    | statement_list statement      { $$ = {}; }
+    : statement                     {
+                                        $$ = {};
+                                        $$.nodes = $1.node ? QZ_ASSEMBLER->newNodeList($1.node)
+                                                           : QZ_ASSEMBLER->emptyNodeList();
+                                    }
+    | statement_list statement      {
+                                        if ($2.node && $2.node->symbol != static_cast<const Qz::Symbol*>(QZ_CONTEXT->noOpFunction))
+                                            QZ_APPEND($$.nodes, $2.node);
+                                    }
     ;
 
 statement
-    : ';'
+    : ';'                           { QZ_NODE($$, QzActions::omittedArgument(scanner)); }
     | expression_statement
     | if_statement
     | case_statement
@@ -464,61 +515,71 @@ expression_or_true
     ;
 
 expression
-    : tuple_expression              { $$ = {}; }
+    : tuple_expression              {
+                                        $$ = {};
+                                        if ($1.nodes.size() == 1) $$.node = $1.nodes[0];
+                                        else Qz::ParseError(scanner, "tuple expressions are not available yet");
+                                        QZ_ASSEMBLER->removeNodeList($1.nodes);
+                                        if (!$$.node) QZ_END_IN_ERROR;
+                                    }
     ;
 
 argument_opt
     : conditional_expression
-    | %empty                        { $$ = {}; }
+    | %empty                        { QZ_NODE($$, QzActions::omittedArgument(scanner)); }
     ;
 
 argument_list_opt
-    : %empty                        { $$ = {}; }
+    : %empty                        { $$ = {}; $$.nodes = QZ_ASSEMBLER->emptyNodeList(); }
     | argument_list
     ;
 
 argument_list
-    : conditional_expression        { $$ = {}; }
-    | argument_list ',' conditional_expression                    { $$ = {}; }
+    : conditional_expression        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
+    | argument_list ',' conditional_expression                    { QZ_APPEND($$.nodes, $3.node); }
     ;
 
 argument_slot_list_opt
-    : argument_slot_list
+    : argument_slot_list            { $$ = {}; $$.nodes = QzActions::argumentSlots(scanner, $1.nodes); }
     ;
 
 argument_slot_list
-    : argument_opt                  { $$ = {}; }
-    | argument_slot_list ',' argument_opt                         { $$ = {}; }
+    : argument_opt                  { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
+    | argument_slot_list ',' argument_opt                         { QZ_APPEND($$.nodes, $3.node); }
     ;
 
 assignment_expression
     : conditional_expression
-    | postfix_value_expression assignment_operator assignment_expression { $$ = {}; }
+    | postfix_value_expression assignment_operator assignment_expression {
+                                        QZ_NODE($$, QzActions::assignment(scanner, $2.text, $1.node, $3.node));
+                                    }
     ;
 
 assignment_operator
-    : '='                           { $$ = {}; }
+    : '='                           { $$ = {}; std::strcpy($$.text, "="); }
     | QZ_OP_ASSIGN
     ;
 
 tuple_expression
-    : conditional_expression        { $$ = {}; }
-    | tuple_expression ',' conditional_expression                 { $$ = {}; }
+    : conditional_expression        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
+    | tuple_expression ',' conditional_expression                 { QZ_APPEND($$.nodes, $3.node); }
     ;
 
 list_element_list
-    : conditional_expression        { $$ = {}; }
-    | list_element_list ',' conditional_expression                { $$ = {}; }
+    : conditional_expression        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
+    | list_element_list ',' conditional_expression                { QZ_APPEND($$.nodes, $3.node); }
     ;
 
 conditional_expression
     : colon_expression
-    | QZ_IF colon_expression QZ_THEN conditional_expression QZ_ELSE conditional_expression { $$ = {}; }
+    | QZ_IF colon_expression QZ_THEN conditional_expression QZ_ELSE conditional_expression {
+                                        QZ_NODE($$, QzActions::conditional(scanner, $2.node, $4.node, $6.node));
+                                    }
     ;
 
 colon_expression
     : lambda_expression
-    | lambda_expression ':' colon_expression                      { $$ = {}; }
+    | lambda_expression ':' colon_expression                      { QZ_NODE($$, QzActions::cons(scanner, $1.node, $3.node)); }
     ;
 
 lambda_expression
@@ -528,80 +589,80 @@ lambda_expression
 
 logical_OR_expression
     : logical_AND_expression
-    | logical_OR_expression QZ_LOGICOR logical_AND_expression     { $$ = {}; }
+    | logical_OR_expression QZ_LOGICOR logical_AND_expression     { QZ_NODE($$, QzActions::binary(scanner, "||", $1.node, $3.node)); }
     ;
 
 logical_AND_expression
     : inclusive_OR_expression
-    | logical_AND_expression QZ_LOGICAND inclusive_OR_expression  { $$ = {}; }
+    | logical_AND_expression QZ_LOGICAND inclusive_OR_expression  { QZ_NODE($$, QzActions::binary(scanner, "&&", $1.node, $3.node)); }
     ;
 
 inclusive_OR_expression
     : exclusive_OR_expression
-    | inclusive_OR_expression '|' exclusive_OR_expression         { $$ = {}; }
+    | inclusive_OR_expression '|' exclusive_OR_expression         { QZ_NODE($$, QzActions::binary(scanner, "|", $1.node, $3.node)); }
     ;
 
 exclusive_OR_expression
     : AND_expression
-    | exclusive_OR_expression '^' AND_expression                  { $$ = {}; }
+    | exclusive_OR_expression '^' AND_expression                  { QZ_NODE($$, QzActions::binary(scanner, "^", $1.node, $3.node)); }
     ;
 
 AND_expression
     : equality_expression
-    | AND_expression '&' equality_expression                      { $$ = {}; }
+    | AND_expression '&' equality_expression                      { QZ_NODE($$, QzActions::binary(scanner, "&", $1.node, $3.node)); }
     ;
 
 equality_expression
     : relational_expression
-    | equality_expression QZ_EQUALS relational_expression         { $$ = {}; }
-    | equality_expression QZ_NOTEQUALS relational_expression      { $$ = {}; }
-    | equality_expression QZ_EQ relational_expression             { $$ = {}; }
-    | equality_expression QZ_NEQ relational_expression            { $$ = {}; }
+    | equality_expression QZ_EQUALS relational_expression         { QZ_NODE($$, QzActions::binary(scanner, "==", $1.node, $3.node)); }
+    | equality_expression QZ_NOTEQUALS relational_expression      { QZ_NODE($$, QzActions::binary(scanner, "!=", $1.node, $3.node)); }
+    | equality_expression QZ_EQ relational_expression             { QZ_NODE($$, QzActions::binary(scanner, "eq", $1.node, $3.node)); }
+    | equality_expression QZ_NEQ relational_expression            { QZ_NODE($$, QzActions::binary(scanner, "neq", $1.node, $3.node)); }
     ;
 
 relational_expression
     : shift_expression
-    | relational_expression '>' shift_expression                  { $$ = {}; }
-    | relational_expression '<' shift_expression                  { $$ = {}; }
-    | relational_expression QZ_LESSEQUALS shift_expression        { $$ = {}; }
-    | relational_expression QZ_GREATEREQUALS shift_expression     { $$ = {}; }
+    | relational_expression '>' shift_expression                  { QZ_NODE($$, QzActions::binary(scanner, ">", $1.node, $3.node)); }
+    | relational_expression '<' shift_expression                  { QZ_NODE($$, QzActions::binary(scanner, "<", $1.node, $3.node)); }
+    | relational_expression QZ_LESSEQUALS shift_expression        { QZ_NODE($$, QzActions::binary(scanner, "<=", $1.node, $3.node)); }
+    | relational_expression QZ_GREATEREQUALS shift_expression     { QZ_NODE($$, QzActions::binary(scanner, ">=", $1.node, $3.node)); }
     ;
 
 shift_expression
     : additive_expression
-    | shift_expression QZ_LSHIFT additive_expression              { $$ = {}; }
-    | shift_expression QZ_RSHIFT additive_expression              { $$ = {}; }
+    | shift_expression QZ_LSHIFT additive_expression              { QZ_NODE($$, QzActions::binary(scanner, "<<", $1.node, $3.node)); }
+    | shift_expression QZ_RSHIFT additive_expression              { QZ_NODE($$, QzActions::binary(scanner, ">>", $1.node, $3.node)); }
     ;
 
 additive_expression
     : multiplicative_expression
-    | additive_expression '+' multiplicative_expression           { $$ = {}; }
-    | additive_expression '-' multiplicative_expression           { $$ = {}; }
+    | additive_expression '+' multiplicative_expression           { QZ_NODE($$, QzActions::binary(scanner, "+", $1.node, $3.node)); }
+    | additive_expression '-' multiplicative_expression           { QZ_NODE($$, QzActions::binary(scanner, "-", $1.node, $3.node)); }
     ;
 
 multiplicative_expression
     : cast_expression
-    | multiplicative_expression '*' cast_expression               { $$ = {}; }
-    | multiplicative_expression '/' cast_expression               { $$ = {}; }
-    | multiplicative_expression '%' cast_expression               { $$ = {}; }
+    | multiplicative_expression '*' cast_expression               { QZ_NODE($$, QzActions::binary(scanner, "*", $1.node, $3.node)); }
+    | multiplicative_expression '/' cast_expression               { QZ_NODE($$, QzActions::binary(scanner, "/", $1.node, $3.node)); }
+    | multiplicative_expression '%' cast_expression               { QZ_NODE($$, QzActions::binary(scanner, "%", $1.node, $3.node)); }
     ;
 
 cast_expression
-    : unary_expression
+    : unary_expression              { QZ_NODE($$, QzActions::value(scanner, $1.node)); }
     ;
 
 unary_expression
     : postfix_value_expression
-    | QZ_OP_INC unary_expression    { $$ = {}; }
-    | '-' cast_expression           { $$ = {}; }
-    | '+' cast_expression           { $$ = {}; }
-    | '*' cast_expression           { $$ = {}; }
-    | '!' cast_expression           { $$ = {}; }
-    | '~' cast_expression           { $$ = {}; }
+    | QZ_OP_INC unary_expression    { QZ_NODE($$, QzActions::prefix(scanner, $1.text, $2.node)); }
+    | '-' cast_expression           { QZ_NODE($$, QzActions::prefix(scanner, "-", $2.node)); }
+    | '+' cast_expression           { QZ_NODE($$, QzActions::prefix(scanner, "+", $2.node)); }
+    | '*' cast_expression           { QZ_NODE($$, QzActions::prefix(scanner, "*", $2.node)); }
+    | '!' cast_expression           { QZ_NODE($$, QzActions::prefix(scanner, "!", $2.node)); }
+    | '~' cast_expression           { QZ_NODE($$, QzActions::prefix(scanner, "~", $2.node)); }
     ;
 
 value_prefix
-    : postfix_value_expression '.'  { $$ = {}; }
+    : postfix_value_expression '.'  { QZ_NODE($$, QzActions::valuePrefix(scanner, $1.node)); }
     ;
 
 postfix_value_expression
@@ -611,35 +672,41 @@ postfix_value_expression
 
 postfix_expression
     : primary_expression
-    | postfix_expression QZ_OP_INC  { $$ = {}; }
-    | postfix_expression '[' argument_list ']'                    { $$ = {}; }
+    | postfix_expression QZ_OP_INC  { QZ_NODE($$, QzActions::postfix(scanner, $2.text, $1.node)); }
+    | postfix_expression '[' argument_list ']'                    { QZ_NODE($$, QzActions::index(scanner, $1.node, $3.nodes)); }
     ;
 
 value_expression
-    : constant_suffix               { $$ = {}; }
+    : constant_suffix
     | aggregate_value               { $$ = {}; }
-    | QZ_NIL                        { $$ = {}; }
+    | QZ_NIL                        { QZ_NODE($$, QzActions::nilConstant(scanner)); }
     ;
 
 primary_expression
     : value_prefix QZ_MEMBERVARIABLE                              { $$ = {}; }
-    | value_prefix symbol %prec SHORTER { $$ = {}; }
-    | value_prefix symbol '(' { } argument_slot_list_opt ')'      { $$ = {}; }
-    | value_prefix identifier       { $$ = {}; }
-    | '(' expression ')' %prec SHORTER { $$ = {}; }
-    | '[' list_element_list opt_comma ']'                         { $$ = {}; }
-    | '(' naked_operator ')'        { $$ = {}; }
-    | scope_prefix naked_operator   { $$ = {}; }
-    | symbol %prec SHORTER          { $$ = {}; }
-    | symbol '(' argument_slot_list_opt ')'                       { $$ = {}; }
-    | identifier %prec SHORTER      { $$ = {}; }
-    | prefixed_symbol %prec SHORTER { $$ = {}; }
-    | prefixed_symbol '(' argument_slot_list_opt ')'              { $$ = {}; }
-    | type_constructor %prec SHORTER { $$ = {}; }
-    | type_constructor '(' argument_slot_list_opt ')'             { $$ = {}; }
-    | type '(' argument_slot_list_opt ')'                         { $$ = {}; }
-    | identifier '(' argument_slot_list_opt ')'                   { $$ = {}; }
-    | postfix_expression '(' argument_slot_list_opt ')'           { $$ = {}; }
+    | value_prefix symbol %prec SHORTER { QZ_NODE($$, QzActions::memberSymbol(scanner, $1.node, $2.symbol)); }
+    | value_prefix symbol '(' { QZ_ASSEMBLER->prefixScope(nullptr); } argument_slot_list_opt ')' {
+                                        QZ_NODE($$, QzActions::memberCall(scanner, $1.node, $2.symbol, $5.nodes));
+                                    }
+    | value_prefix identifier       { QZ_NODE($$, QzActions::memberIdentifier(scanner, $1.node, $2.name)); }
+    | '(' expression ')' %prec SHORTER { $$ = $2; }
+    | '[' list_element_list opt_comma ']'                         {
+                                        QZ_ASSEMBLER->removeNodeList($2.nodes);
+                                        Qz::ParseError(scanner, "list expressions are not available yet");
+                                        QZ_END_IN_ERROR;
+                                    }
+    | '(' naked_operator ')'        { QZ_NODE($$, QzActions::nakedOperator(scanner, $2.text)); }
+    | scope_prefix naked_operator   { QZ_NODE($$, QzActions::nakedOperator(scanner, $2.text)); }
+    | symbol %prec SHORTER          { QZ_NODE($$, QzActions::symbolValue(scanner, $1.symbol)); }
+    | symbol '(' argument_slot_list_opt ')'                       { QZ_NODE($$, QzActions::symbolCall(scanner, $1.symbol, $3.nodes)); }
+    | identifier %prec SHORTER      { QZ_NODE($$, QzActions::identifierValue(scanner, $1.name)); }
+    | prefixed_symbol %prec SHORTER { QZ_NODE($$, QzActions::prefixedSymbolValue(scanner, $1.symbol)); }
+    | prefixed_symbol '(' argument_slot_list_opt ')'              { QZ_NODE($$, QzActions::prefixedSymbolCall(scanner, $1.symbol, $3.nodes)); }
+    | type_constructor %prec SHORTER { QZ_NODE($$, QzActions::typeConstructorValue(scanner, $1.type)); }
+    | type_constructor '(' argument_slot_list_opt ')'             { QZ_NODE($$, QzActions::typeConstructorCall(scanner, $1.type, $3.nodes)); }
+    | type '(' argument_slot_list_opt ')'                         { QZ_NODE($$, QzActions::typeCall(scanner, $1.type, $3.nodes)); }
+    | identifier '(' argument_slot_list_opt ')'                   { QZ_NODE($$, QzActions::identifierCall(scanner, $1.name, $3.nodes)); }
+    | postfix_expression '(' argument_slot_list_opt ')'           { QZ_NODE($$, QzActions::expressionCall(scanner, $1.node, $3.nodes)); }
     ;
 
 aggregate_value
@@ -680,7 +747,7 @@ type_or_module
 
 prefixed_symbol
     : QZ_PREFIXEDSYMBOL
-    | scope_prefix symbol           { $$ = {}; }
+    | scope_prefix symbol           { QZ_ASSEMBLER->prefixScope(nullptr); $$ = $2; }
     ;
 
 symbol
@@ -688,8 +755,8 @@ symbol
     ;
 
 scope_prefix
-    : postfix_type '.'              { $$ = {}; }
-    | module '.'                    { $$ = {}; }
+    : postfix_type '.'              { $$ = {}; $$.symbol = QzActions::scopePrefix(scanner, $1.type); if (!$$.symbol) QZ_END_IN_ERROR; }
+    | module '.'                    { $$ = {}; $$.symbol = QzActions::scopePrefix(scanner, $1.symbol); if (!$$.symbol) QZ_END_IN_ERROR; }
     ;
 
 type
@@ -697,74 +764,89 @@ type
     ;
 
 type_list
-    : %empty %prec SHORTER          { $$ = {}; }
-    | unary_type                    { $$ = {}; }
-    | type_list ',' unary_type      { $$ = {}; }
+    : %empty %prec SHORTER          { $$ = {}; $$.symbols = QZ_ASSEMBLER->emptySymbolList(); }
+    | unary_type                    { $$ = {}; $$.symbols = QZ_ASSEMBLER->newSymbolList($1.type); }
+    | type_list ',' unary_type      { $$.symbols.vector->push_back($3.type); }
     ;
 
 type_constructor
     : QZ_TYPECONSTRUCTOR
-    | scope_prefix QZ_TYPECONSTRUCTOR                             { $$ = {}; }
+    | scope_prefix QZ_TYPECONSTRUCTOR                             { QZ_ASSEMBLER->prefixScope(nullptr); $$ = $2; }
     ;
 
 unary_type
     : postfix_type
-    | QZ_TYPEMODIFIER unary_type    { $$ = {}; }
+    | QZ_TYPEMODIFIER unary_type    { $$ = {}; $$.type = QzActions::modifiedType(scanner, $1.symbol, $2.type); }
     ;
 
 postfix_type
     : primary_type
-    | postfix_type '[' type ']'     { $$ = {}; }
-    | postfix_type '[' array_multidimension_declaration ']'       { $$ = {}; }
+    | postfix_type '[' type ']'     { QZ_TYPE_VALUE($$, QzActions::typeBetweenBrackets(scanner, $1.type, $3.type)); }
+    | postfix_type '[' array_multidimension_declaration ']'       { QZ_TYPE_VALUE($$, QzActions::arrayType(scanner, $1.type)); }
     ;
 
 primary_type
     : QZ_TYPE
-    | scope_prefix QZ_TYPE          { $$ = {}; }
+    | scope_prefix QZ_TYPE          { QZ_ASSEMBLER->prefixScope(nullptr); $$ = $2; }
     | '\'' identifier_or_symbol     { $$ = {}; }
-    | '\'' constant                 { $$ = {}; }
-    | '[' type ']'                  { $$ = {}; }
-    | '(' type_list ')'             { $$ = {}; }
-    | '(' type ';' type_list ')'    { $$ = {}; }
+    | '\'' constant                 { Qz::ParseError(scanner, "placeholder parameter not yet implemented"); QZ_END_IN_ERROR; }
+    | '[' type ']'                  { QZ_TYPE_VALUE($$, QzActions::listType(scanner, $2.type)); }
+    | '(' type_list ')'             { QZ_TYPE_VALUE($$, QzActions::parenthesizedTypes(scanner, $2.symbols)); }
+    | '(' type ';' type_list ')'    { QZ_TYPE_VALUE($$, QzActions::functionType(scanner, $2.type, $4.symbols)); }
     ;
 
 array_multidimension_declaration
-    : array_dimension_declaration
-    | array_multidimension_declaration ',' array_dimension_declaration { $$ = {}; }
+    : array_dimension_declaration   { QzActions::firstArrayDimension(scanner, $1.integer); }
+    | array_multidimension_declaration ',' array_dimension_declaration { QzActions::nextArrayDimension(scanner, $3.integer); }
     ;
 
 array_dimension_declaration
-    : %empty                        { $$ = {}; }
+    : %empty                        { $$ = {}; $$.integer = 0; }
     | QZ_INTCONST
     ;
 
 module
     : QZ_MODULESYMBOL
-    | scope_prefix QZ_MODULESYMBOL  { $$ = {}; }
+    | scope_prefix QZ_MODULESYMBOL  { QZ_ASSEMBLER->prefixScope(nullptr); $$ = $2; }
     ;
 
 identifier_or_symbol_or_module_or_type
     : identifier_or_symbol_or_type
-    | QZ_MODULESYMBOL               { $$ = {}; }
+    | QZ_MODULESYMBOL               { $$ = {}; $$.name = $1.symbol->name(); }
     ;
 
 identifier_or_symbol_or_type
     : identifier_or_symbol
-    | QZ_TYPE                       { $$ = {}; }
+    | QZ_TYPE                       { $$ = {}; $$.name = $1.type->name(); }
     ;
 
 identifier_or_symbol
     : identifier
-    | symbol                        { $$ = {}; }
+    | symbol                        { $$ = {}; $$.name = $1.symbol->name(); }
     ;
 
 naked_operator
-    : '+' { $$ = {}; } | '-' { $$ = {}; } | '/' { $$ = {}; } | '*' { $$ = {}; } | '%' { $$ = {}; }
-    | '^' { $$ = {}; } | '|' { $$ = {}; } | '&' { $$ = {}; } | '<' { $$ = {}; } | '>' { $$ = {}; }
-    | ':' { $$ = {}; } | '[' ']' { $$ = {}; } | '(' ')' { $$ = {}; }
-    | QZ_LESSEQUALS { $$ = {}; } | QZ_GREATEREQUALS { $$ = {}; } | QZ_LSHIFT { $$ = {}; }
-    | QZ_RSHIFT { $$ = {}; } | QZ_EQUALS { $$ = {}; } | QZ_NOTEQUALS { $$ = {}; }
-    | QZ_EQ { $$ = {}; } | QZ_NEQ { $$ = {}; }
+    : '+'                { $$ = {}; std::strcpy($$.text, "+"); }
+    | '-'                { $$ = {}; std::strcpy($$.text, "-"); }
+    | '/'                { $$ = {}; std::strcpy($$.text, "/"); }
+    | '*'                { $$ = {}; std::strcpy($$.text, "*"); }
+    | '%'                { $$ = {}; std::strcpy($$.text, "%"); }
+    | '^'                { $$ = {}; std::strcpy($$.text, "^"); }
+    | '|'                { $$ = {}; std::strcpy($$.text, "|"); }
+    | '&'                { $$ = {}; std::strcpy($$.text, "&"); }
+    | '<'                { $$ = {}; std::strcpy($$.text, "<"); }
+    | '>'                { $$ = {}; std::strcpy($$.text, ">"); }
+    | ':'                { $$ = {}; std::strcpy($$.text, ":"); }
+    | '[' ']'            { $$ = {}; std::strcpy($$.text, "[]"); }
+    | '(' ')'            { $$ = {}; std::strcpy($$.text, "()"); }
+    | QZ_LESSEQUALS      { $$ = {}; std::strcpy($$.text, "<="); }
+    | QZ_GREATEREQUALS   { $$ = {}; std::strcpy($$.text, ">="); }
+    | QZ_LSHIFT          { $$ = {}; std::strcpy($$.text, "<<"); }
+    | QZ_RSHIFT          { $$ = {}; std::strcpy($$.text, ">>"); }
+    | QZ_EQUALS          { $$ = {}; std::strcpy($$.text, "=="); }
+    | QZ_NOTEQUALS       { $$ = {}; std::strcpy($$.text, "!="); }
+    | QZ_EQ              { $$ = {}; std::strcpy($$.text, "eq"); }
+    | QZ_NEQ             { $$ = {}; std::strcpy($$.text, "neq"); }
     ;
 
 identifier
@@ -777,13 +859,13 @@ constant_suffix
     ;
 
 constant
-    : QZ_FLOATCONST                 { $$ = {}; }
-    | QZ_INTCONST                   { $$ = {}; }
-    | QZ_BOOLCONST                  { $$ = {}; }
-    | QZ_STRINGCONST                { $$ = {}; }
-    | QZ_CHARCONST                  { $$ = {}; }
-    | QZ_SYMBOLICCONST              { $$ = {}; }
-    | scope_prefix QZ_SYMBOLICCONST { $$ = {}; }
+    : QZ_FLOATCONST                 { QZ_NODE($$, QzActions::floatConstant(scanner, $1.real)); }
+    | QZ_INTCONST                   { QZ_NODE($$, QzActions::integerConstant(scanner, $1.integer)); }
+    | QZ_BOOLCONST                  { QZ_NODE($$, QzActions::boolConstant(scanner, $1.boolean)); }
+    | QZ_STRINGCONST                { QZ_NODE($$, QzActions::stringConstant(scanner, $1.string)); }
+    | QZ_CHARCONST                  { QZ_NODE($$, QzActions::charConstant(scanner, $1.integer)); }
+    | QZ_SYMBOLICCONST              { QZ_NODE($$, QzActions::symbolicConstant(scanner, $1.symbol)); }
+    | scope_prefix QZ_SYMBOLICCONST { QZ_NODE($$, QzActions::symbolicConstant(scanner, $2.symbol)); }
     ;
 
 %%

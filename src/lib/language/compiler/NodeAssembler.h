@@ -1,8 +1,10 @@
 #ifndef QZ_COMPILER_NODEASSEMBLER_H
 #define QZ_COMPILER_NODEASSEMBLER_H
 
+#include "core/ASTNode.h"
 #include "core/Name.h"
 #include "exec/Collector.h"
+#include "exec/Value.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -13,6 +15,7 @@ namespace Qz {
 
 class Context;
 class Function;
+class MemberFunction;
 class Node;
 class Object;
 class Process;
@@ -20,6 +23,7 @@ class Symbol;
 class SymbolicConstant;
 class Thread;
 class Type;
+class Variable;
 
 // Builds the evaluation trees of one compilation: the parser, the archive
 // reader and the specialiser drive it. It keeps the scope stack that names
@@ -103,6 +107,15 @@ class NodeAssembler
     Symbol* prefixScope() const { return m_prefixScope; }
     void setPrefixScope(Symbol* scope) { m_prefixScope = scope; }
 
+    // Expressions deeper than this are refused: evaluating one would
+    // recurse past the native stack.
+    static constexpr uint32_t NestingLimit = 2000;
+    // Records how deeply the expression node nests; false (reported) beyond the limit.
+    bool withinNestingLimit(const Node* node);
+
+    // The dimensions of the array type being read.
+    std::vector<uint64_t>& arrayDimensions() { return m_arrayDimensions; }
+
     // The type stack of declarations being read.
     void pushType(const Type* type);
     const Type* popType();
@@ -128,6 +141,93 @@ class NodeAssembler
     Node* newNode(const Function* function, int argc);
     Node* constant(const Type* type);
     Node* constant(const SymbolicConstant* symbolicConstant);
+
+    // Settings: calls of pure functions on constants are computed while
+    // compiling; names not known yet become placeholders resolved later.
+    bool reduceConstants() const { return m_reduceConstants; }
+    void setReduceConstants(bool on) { m_reduceConstants = on; }
+    bool allowUnresolved() const { return m_allowUnresolved; }
+    void setAllowUnresolved(bool on) { m_allowUnresolved = on; }
+
+    // Calls and overload choice (NodeAssemblerCalls.cpp). Node results are
+    // null on failure, after a report unless said otherwise.
+    using FunctionVector = std::vector<const Function*>;
+    // The functions of the name in the prefix scope, else in every scope
+    // from the innermost out; false for none.
+    bool findTypesInScope(Name name, FunctionVector& out) const;
+    // The first T of the name: in the prefix scope, else in the innermost
+    // scope holding one. Instantiated for Function and Variable.
+    template <typename T>
+    T* findTypeInScope(Name name) const;
+    // The call of the best-fitting candidate, or a placeholder.
+    Node* callBestFunction(const FunctionVector& candidates, NodeList args);
+    // Null without a report when nothing of that name is visible.
+    Node* callBestFunction(const char* name, NodeList args);
+    Node* callBestOverloadedFunction(const Function* function, NodeList args);
+    // The overload whose argument types are the arguments' own, without casts.
+    Node* callExactOverloadedFunction(const Function* function, NodeList args);
+    Node* callFunction(const Function* function, NodeList args);
+    // Dispatched on the object (the first argument) at run time.
+    Node* callMethod(const Function* function, NodeList args);
+    Node* callMethod(const Function* function, Node* object, NodeList args);
+    // A function, constructor or conversion named by the symbol, or a call
+    // through a variable holding a function.
+    Node* call(const Symbol* symbol, NodeList args, bool dynamicDispatch);
+    // A call through an expression's value.
+    Node* call(Node* function, NodeList args, bool dynamicDispatch);
+    // The function as a value; `single` keeps an overloaded function's own overload.
+    Node* functionConstant(const Function* function, bool single);
+    // The method as a function value with the object bound.
+    Node* methodThunk(const MemberFunction* method, Node* object);
+    // The function value with the given arguments bound and the argument
+    // placeholders left open.
+    Node* dynamicPartialEvalOrApply(Node* function, NodeList args, bool unused, bool dynamicDispatch);
+    // "No match found for function ..." and every candidate, without setting
+    // the error flag.
+    void showOptions(const FunctionVector& candidates, NodeList args);
+    void showArgs(NodeList args);
+    // Placeholders, resolved once the whole input is read.
+    Node* unresolvableCall(Name name, NodeList args, const Symbol* placeholder);
+    Node* unresolvableMemberCall(Name name, NodeList args);
+    Node* unresolvableConstructor(const Type* type, NodeList args);
+    Node* unresolvableReference(Name name);
+    // The member of the object that the name names, once the object's type is known.
+    Node* unresolvableMemberReference(Name name, Node* object);
+    // Records the innermost function as holding placeholders, once.
+    void markCurrentFunctionUnresolved();
+    using FunctionList = std::vector<Function*, GCAllocator<Function*>>;
+    const FunctionList& unresolvedFunctions() const { return m_unresolvedFunctions; }
+
+    // Casts, operators, member access and reduction (NodeAssemblerOperators.cpp,
+    // NodeAssemblerReduction.cpp).
+    // The node converted to the type, or null when no conversion exists
+    // (no report); NilArgumentException for a null node.
+    Node* cast(Node* node, const Type* type);
+    Node* unresolvableCast(Name typeName, NodeList args);
+    Node* unaryOperator(const char* op, Node* operand);
+    Node* binaryOperator(const char* op, Node* left, Node* right);
+    Node* assignmentOperator(const char* op, Node* left, Node* right);
+    Node* memberOperator(const char* op, Node* object, NodeList args);
+    // The value a reference node refers to; other nodes as they are.
+    Node* dereferenceLValue(Node* node);
+    Node* dereferenceVariable(const Variable* variable);
+    // A reference to the variable's storage (with the variables' code).
+    Node* referenceVariable(const Variable* variable);
+    // Restricts lookups to the symbol's scope; null clears it.
+    void prefixScope(const Symbol* scope);
+    // A data node whose symbol is its type.
+    static bool isConstant(const Node* node);
+    Node* constReduce(Node* node);
+    // The call computed now when the function is pure and every argument
+    // constant; null after an error while computing it.
+    Node* constReduce(const Function* function, Node* node);
+    // A call through a constant function object made a direct call.
+    Node* functionReduce(const Function* function, Node* node);
+    // A constant of the constant node's value, not yet added to any scope.
+    SymbolicConstant* newSymbolicConstant(Name name, Node* node);
+    Node* retainOrRelease(Node* node, bool retain);
+    Node* retain(Node* node) { return retainOrRelease(node, true); }
+    Node* release(Node* node) { return retainOrRelease(node, false); }
 
     // Reports: "source, line L, char C: message" on the context's error
     // stream; an error also sets the error flag.
@@ -172,6 +272,29 @@ class NodeAssembler
     template <typename T>
     static void truncate(List<T> list);
     void report(const Node* node, const char* message, bool error);
+    // Where a placeholder made now is, and the scopes it sees.
+    ASTNode::Position placeholderPosition() const;
+    ASTNode::ScopeChain scopeChain() const;
+    // Overload choice: the winner and how it matched, or null.
+    const Function* chooseOverload(const FunctionVector& candidates, const std::vector<const Type*>& types,
+                                   int& kind);
+    // The argument, converted to the parameter type and retained for the
+    // function; null (reported) when it cannot be converted.
+    Node* prepareArgument(const Function* function, Node* argument, const Type* parameterType, int index);
+    // The value of the captured variable that parameter `index` of the
+    // function stands for; null (reported) when none is in scope.
+    Node* freeVariableValue(const Function* function, int index);
+    // The language context's internal functions and types; null for a bare context.
+    const Function* noOpFunction() const;
+    const Function* curryFunction() const;
+    const Type* voidType() const;
+    const Type* matchAnyType() const;
+    uint32_t nestingOf(const Node* node, int unrecorded);
+    // The node's value computed on the assembler's thread; false after an
+    // exception, reported as "While <what> "<name>" during parsing:".
+    bool evaluateNow(const Node* node, const char* what, Name name, Value& value);
+    // The dynamic cast of the node to the type.
+    Node* dynamicCast(Node* node, const Type* type);
 
     Context* m_context;
     Process* m_process;
@@ -182,6 +305,14 @@ class NodeAssembler
     ScopeState* m_root;
     ScopeState* m_scope;
     Symbol* m_prefixScope = nullptr;
+    bool m_reduceConstants = true;
+    bool m_allowUnresolved = true;
+    FunctionList m_unresolvedFunctions;
+    std::vector<uint64_t> m_arrayDimensions;
+    // Held in collected memory, so that no node recorded here is reclaimed
+    // and its address reused while the compilation runs.
+    std::map<const Node*, uint32_t, std::less<const Node*>, GCAllocator<std::pair<const Node* const, uint32_t>>>
+        m_nesting;
     NodeList::Vector m_nodes;
     SymbolList::Vector m_symbols;
     NameList::Vector m_names;

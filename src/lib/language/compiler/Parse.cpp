@@ -3,7 +3,9 @@
 #include "compiler/NodeAssembler.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
+#include "core/Type.h"
 #include "exec/Exception.h"
+#include "exec/Node.h"
 #include "modules/Environment.h"
 
 #include "Grammar.hpp"
@@ -44,6 +46,21 @@ void ParseWarning(void* scanner, const char* format, ...)
     va_start(args, format);
     assemblerOf(scanner)->vreport(nullptr, false, format, args);
     va_end(args);
+}
+
+void OpError(void* scanner, const char* op, const Node* left, const Node* right)
+{
+    auto typeName = [](const Node* node) {
+        const Type* type = node->type();
+        return type ? type->fullyQualifiedName().str() : std::string();
+    };
+    if (left && right)
+        ParseError(scanner, "operator%s is not defined for: %s %s %s", op, typeName(left).c_str(), op,
+                   typeName(right).c_str());
+    else if (left || right)
+        ParseError(scanner, "operator%s is not defined for: %s%s", op, op, typeName(left ? left : right).c_str());
+    else
+        ParseError(scanner, "operator%s internal error", op);
 }
 
 void ModuleLocationError(void* scanner, const char* name)

@@ -3,6 +3,7 @@
 
 namespace Qz {
 
+class Node;
 class NodeAssembler;
 class Process;
 
@@ -16,6 +17,9 @@ Process* Parse(const char* sourceName, NodeAssembler* assembler);
 // and cut at 255 characters: an error sets the assembler's error flag.
 void ParseError(void* scanner, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ParseWarning(void* scanner, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// "operator+ is not defined for: string + bool" for an operator no overload
+// of which takes the operands (either may be null).
+void OpError(void* scanner, const char* op, const Node* left, const Node* right);
 // "Can't locate module named ..." once per directory of the module path.
 void ModuleLocationError(void* scanner, const char* name);
 
