@@ -37,6 +37,8 @@ typedef uint32_t BMDVideoOutputFlags;
 typedef uint32_t BMDFrameFlags;
 typedef uint32_t BMDDeckLinkConfigurationID;
 typedef uint32_t BMDDeckLinkAttributeID;
+typedef uint32_t BMDDeckLinkFrameMetadataID;
+typedef uint32_t BMDVideo3DPackingFormat;
 
 enum : BMDPixelFormat
 {
@@ -80,6 +82,27 @@ enum : uint32_t
     bmdFrameFlagFlipVertical = 1,
 };
 
+// Per-frame metadata (HDMI HDR signalling) and stereo packing.
+enum : uint32_t
+{
+    bmdDeckLinkFrameMetadataColorspace = 0x63737063,                        // 'cspc'
+    bmdColorspaceRec2020 = 0x32303230,                                      // '2020'
+    bmdDeckLinkFrameMetadataHDRElectroOpticalTransferFunc = 0x656f7466,     // 'eotf'
+    bmdDeckLinkFrameMetadataHDRDisplayPrimariesRedX = 0x68647278,           // 'hdrx'
+    bmdDeckLinkFrameMetadataHDRDisplayPrimariesRedY = 0x68647279,           // 'hdry'
+    bmdDeckLinkFrameMetadataHDRDisplayPrimariesGreenX = 0x68646778,         // 'hdgx'
+    bmdDeckLinkFrameMetadataHDRDisplayPrimariesGreenY = 0x68646779,         // 'hdgy'
+    bmdDeckLinkFrameMetadataHDRDisplayPrimariesBlueX = 0x68646278,          // 'hdbx'
+    bmdDeckLinkFrameMetadataHDRDisplayPrimariesBlueY = 0x68646279,          // 'hdby'
+    bmdDeckLinkFrameMetadataHDRWhitePointX = 0x68647778,                    // 'hdwx'
+    bmdDeckLinkFrameMetadataHDRWhitePointY = 0x68647779,                    // 'hdwy'
+    bmdDeckLinkFrameMetadataHDRMaxDisplayMasteringLuminance = 0x68646d6c,   // 'hdml'
+    bmdDeckLinkFrameMetadataHDRMinDisplayMasteringLuminance = 0x686d696c,   // 'hmil'
+    bmdDeckLinkFrameMetadataHDRMaximumContentLightLevel = 0x6d636c6c,       // 'mcll'
+    bmdDeckLinkFrameMetadataHDRMaximumFrameAverageLightLevel = 0x66616c6c,  // 'fall'
+    bmdVideo3DPackingLeftOnly = 0x6c656674,                                 // 'left'
+};
+
 class IUnknown
 {
   public:
@@ -120,6 +143,23 @@ class IDeckLinkMutableVideoFrame : public IDeckLinkVideoFrame
 {
   public:
     virtual HRESULT SetFlags(BMDFrameFlags flags) = 0;
+    // Queries of the frame for iid are answered by provider (null: no longer).
+    virtual HRESULT SetInterfaceProvider(REFIID iid, IUnknown* provider) = 0;
+};
+
+class IDeckLinkVideoFrameMutableMetadataExtensions : public IUnknown
+{
+  public:
+    virtual HRESULT SetInt(BMDDeckLinkFrameMetadataID id, int64_t value) = 0;
+    virtual HRESULT SetFloat(BMDDeckLinkFrameMetadataID id, double value) = 0;
+};
+
+// A left-eye frame's second picture.
+class IDeckLinkVideoFrame3DExtensions : public IUnknown
+{
+  public:
+    virtual BMDVideo3DPackingFormat Get3DPackingFormat() = 0;
+    virtual HRESULT GetFrameForRightEye(IDeckLinkVideoFrame** rightEyeFrame) = 0;
 };
 
 class IDeckLinkConfiguration : public IUnknown
@@ -184,8 +224,8 @@ class IDeckLinkIterator : public IUnknown
     virtual HRESULT Next(IDeckLink** board) = 0;
 };
 
-// Identifiers of the interfaces, for QueryInterface.
-inline constexpr REFIID IID_IUnknown = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+// Identifiers of the interfaces, for QueryInterface: COM's own for IUnknown.
+inline constexpr REFIID IID_IUnknown = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 inline constexpr REFIID IID_IDeckLink = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
 inline constexpr REFIID IID_IDeckLinkIterator = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
 inline constexpr REFIID IID_IDeckLinkOutput = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
@@ -198,6 +238,8 @@ inline constexpr REFIID IID_IDeckLinkDisplayMode = {0x5a, 0x4f, 0x4c, 0x44, 0x4c
 inline constexpr REFIID IID_IDeckLinkDisplayModeIterator = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0a};
 inline constexpr REFIID IID_IDeckLinkVideoFrame = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0b};
 inline constexpr REFIID IID_IDeckLinkMutableVideoFrame = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0c};
+inline constexpr REFIID IID_IDeckLinkVideoFrame3DExtensions = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20};
+inline constexpr REFIID IID_IDeckLinkVideoFrameMutableMetadataExtensions = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21};
 
 inline bool operator==(const REFIID& a, const REFIID& b)
 {

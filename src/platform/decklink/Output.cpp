@@ -110,7 +110,7 @@ class Output : public Counted<IDeckLinkOutput>
         *frame = nullptr;
         if (result != S_OK) return result;
         if (width <= 0 || height <= 0 || rowBytes < rowBytesFor(pixelFormat, width)) return E_INVALIDARG;
-        *frame = makeVideoFrame(width, height, rowBytes, pixelFormat, flags);
+        *frame = makeVideoFrame(m_board, width, height, rowBytes, pixelFormat, flags);
         return result;
     }
 

@@ -2,7 +2,11 @@
 
 #include "Counted.h"
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
 
 namespace DeckLinkStandIn {
 
@@ -21,14 +25,84 @@ long rowBytesFor(BMDPixelFormat pixelFormat, long width)
 
 namespace {
 
+std::mutex framesMutex;
+// Every frame alive, oldest first.
+std::vector<IDeckLinkMutableVideoFrame*> frames;
+
+// Values set on a frame are logged: "IDeckLinkVideoFrameMutableMetadataExtensions::SetFloat(id,value)",
+// the identifier in hexadecimal. Holds a reference on its frame.
+class MetadataExtensions : public Counted<IDeckLinkVideoFrameMutableMetadataExtensions>
+{
+  public:
+    MetadataExtensions(std::shared_ptr<BoardState> board, IDeckLinkVideoFrame* frame)
+        : Counted("IDeckLinkVideoFrameMutableMetadataExtensions", IID_IDeckLinkVideoFrameMutableMetadataExtensions),
+          m_board(std::move(board)), m_frame(frame)
+    {
+        m_frame->AddRef();
+    }
+    ~MetadataExtensions() override { m_frame->Release(); }
+
+    HRESULT SetInt(BMDDeckLinkFrameMetadataID id, int64_t value) override
+    {
+        return m_board->result("IDeckLinkVideoFrameMutableMetadataExtensions::SetInt", S_OK, arguments(id, value));
+    }
+    HRESULT SetFloat(BMDDeckLinkFrameMetadataID id, double value) override
+    {
+        return m_board->result("IDeckLinkVideoFrameMutableMetadataExtensions::SetFloat", S_OK, arguments(id, value));
+    }
+
+  private:
+    template <class Value> static std::string arguments(uint32_t id, Value value)
+    {
+        std::ostringstream text;
+        text << "(" << std::hex << id << "," << std::dec << value << ")";
+        return text.str();
+    }
+
+    const std::shared_ptr<BoardState> m_board;
+    IDeckLinkVideoFrame* const m_frame;
+};
+
 class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>
 {
   public:
-    VideoFrame(long width, long height, long rowBytes, BMDPixelFormat pixelFormat, BMDFrameFlags flags)
-        : Counted("IDeckLinkMutableVideoFrame", IID_IDeckLinkMutableVideoFrame), m_width(width), m_height(height),
-          m_rowBytes(rowBytes), m_pixelFormat(pixelFormat), m_flags(flags),
+    VideoFrame(std::shared_ptr<BoardState> board, long width, long height, long rowBytes, BMDPixelFormat pixelFormat,
+               BMDFrameFlags flags)
+        : Counted("IDeckLinkMutableVideoFrame", IID_IDeckLinkMutableVideoFrame), m_board(std::move(board)),
+          m_width(width), m_height(height), m_rowBytes(rowBytes), m_pixelFormat(pixelFormat), m_flags(flags),
           m_bytes(new uint8_t[static_cast<size_t>(rowBytes * height)]())
     {
+        const std::lock_guard<std::mutex> lock(framesMutex);
+        frames.push_back(this);
+    }
+    ~VideoFrame() override
+    {
+        if (m_provider) m_provider->Release();
+        const std::lock_guard<std::mutex> lock(framesMutex);
+        frames.erase(std::find(frames.begin(), frames.end(), this));
+    }
+
+    // Also answers as a plain frame, with its metadata extensions, and through
+    // its interface provider.
+    HRESULT QueryInterface(REFIID iid, LPVOID* out) override
+    {
+        if (!out) return E_INVALIDARG;
+        *out = nullptr;
+        const HRESULT forced = m_board->result("IDeckLinkMutableVideoFrame::QueryInterface", S_OK);
+        if (forced != S_OK) return forced;
+        if (iid == IID_IDeckLinkVideoFrame)
+        {
+            AddRef();
+            *out = static_cast<IDeckLinkVideoFrame*>(this);
+            return S_OK;
+        }
+        if (iid == IID_IDeckLinkVideoFrameMutableMetadataExtensions)
+        {
+            *out = static_cast<IDeckLinkVideoFrameMutableMetadataExtensions*>(new MetadataExtensions(m_board, this));
+            return S_OK;
+        }
+        if (m_provider && iid == m_providedInterface) return m_provider->QueryInterface(iid, out);
+        return Counted::QueryInterface(iid, out);
     }
 
     long GetWidth() override { return m_width; }
@@ -41,22 +115,43 @@ class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>
         m_flags = flags;
         return S_OK;
     }
+    // Keeps a reference on the provider while it is set.
+    HRESULT SetInterfaceProvider(REFIID iid, IUnknown* provider) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkMutableVideoFrame::SetInterfaceProvider", S_OK);
+        if (result != S_OK) return result;
+        if (provider) provider->AddRef();
+        if (m_provider) m_provider->Release();
+        m_provider = provider;
+        m_providedInterface = iid;
+        return result;
+    }
 
   private:
+    const std::shared_ptr<BoardState> m_board;
     const long m_width;
     const long m_height;
     const long m_rowBytes;
     const BMDPixelFormat m_pixelFormat;
     BMDFrameFlags m_flags;
     const std::unique_ptr<uint8_t[]> m_bytes;
+    IUnknown* m_provider = nullptr;
+    CFUUIDBytes m_providedInterface{};
 };
 
 } // namespace
 
-IDeckLinkMutableVideoFrame* makeVideoFrame(long width, long height, long rowBytes, BMDPixelFormat pixelFormat,
-                                           BMDFrameFlags flags)
+IDeckLinkMutableVideoFrame* makeVideoFrame(std::shared_ptr<BoardState> board, long width, long height,
+                                           long rowBytes, BMDPixelFormat pixelFormat, BMDFrameFlags flags)
 {
-    return new VideoFrame(width, height, rowBytes, pixelFormat, flags);
+    return new VideoFrame(std::move(board), width, height, rowBytes, pixelFormat, flags);
+}
+
+std::vector<IDeckLinkMutableVideoFrame*> liveVideoFrames()
+{
+    const std::lock_guard<std::mutex> lock(framesMutex);
+    for (IDeckLinkMutableVideoFrame* frame : frames) frame->AddRef();
+    return frames;
 }
 
 } // namespace DeckLinkStandIn

@@ -48,6 +48,9 @@ void clearCalls();
 // ("IDeckLinkOutput") or of all kinds.
 int liveObjects(const std::string& kind);
 int liveObjects();
+// The video frames alive now, oldest first, each with a reference the caller
+// releases. Call it while no other thread releases frames.
+std::vector<IDeckLinkMutableVideoFrame*> liveVideoFrames();
 
 // Makes the framework folder under root (as CoreFoundation's stand-in
 // resolves it) with this library inside, so a plug-in can load it.

@@ -1,6 +1,7 @@
 #ifndef BMDOUTPUT_DECKLINKOPTIONS_H
 #define BMDOUTPUT_DECKLINKOPTIONS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct DeckLinkOptions
     // Plain reads instead of pixel-pack buffers ("basic"); any other method keeps the buffers.
     bool basicReadback = false;
     int ringBufferSize = 5;
+    // HDMI HDR metadata text, when given.
+    std::optional<std::string> hdrMetadata;
 };
 
 // The option an environment variable sets, or "" for a variable that is not an option.

@@ -2,11 +2,16 @@
 #define BMDOUTPUT_DECKLINKVIDEODEVICE_H
 
 #include "DeckLinkFormats.h"
+#include "DeckLinkOwned.h"
+#include "HDRMetadata.h"
+#include "StereoVideoFrame.h"
 
 #include <DeckLinkAPI.h>
 #include <ZolGLF/GLBindableVideoDevice.h>
 
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,11 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     void clearCaches() const override;
     void syncBuffers() const override;
 
+    // Writes the HDR metadata of the open into frame, when it was given and parsed.
+    void setHDRMetadataOnFrame(IDeckLinkVideoFrame* frame) const;
+    // The stereo pair whose right eye is right; null for any other frame.
+    StereoVideoFrame::Provider* stereoProviderFor(IDeckLinkMutableVideoFrame* right) const;
+
   private:
     // The pixel formats the board plays in mode with the current transport.
     std::vector<DeckLinkDataFormat> dataFormatsFor(BMDDisplayMode mode) const;
@@ -79,7 +89,12 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     // Size and rate of mode, from the board's own list.
     void readDisplayMode(BMDDisplayMode mode);
     void makeFrameRing(const DeckLinkDataFormat& data);
+    // Releases the frames and the stereo pairs.
     void releaseFrameRing();
+    // Parses the hdmi-hdr-metadata option's text (absent: no HDR signalling).
+    void readHDRMetadata(const std::optional<std::string>& text);
+    // Makes frames 2k and 2k + 1 of the ring one stereo pair each.
+    void pairStereoFrames();
 
     // Whether the board plays mode in pixel format with flags.
     bool supports(BMDDisplayMode mode, BMDPixelFormat pixelFormat, BMDSupportedVideoModeFlags flags) const;
@@ -90,6 +105,10 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     IDeckLink* m_device;
     IDeckLinkConfiguration* m_configuration = nullptr;
     std::deque<IDeckLinkMutableVideoFrame*> m_outputFrames;
+    // The pairs of the ring, keyed by their right frame.
+    std::map<IDeckLinkMutableVideoFrame*, Owned<StereoVideoFrame::Provider>> m_stereoProviders;
+    HDRMetadata m_hdrMetadata;
+    bool m_useHDRMetadata = false;
     bool m_usePBO = true;
     size_t m_ringBufferSize = 5;
     size_t m_outputRingSize = 5;

@@ -28,6 +28,7 @@ void DeckLinkVideoDevice::open(const std::vector<std::string>& args)
     std::cout << "INFO: ringbuffer size " << options.ringBufferSize << std::endl;
     m_usePBO = !options.basicReadback;
     std::cout << (m_usePBO ? "INFO: using PBOs with immediate copy" : "INFO: using basic readback") << std::endl;
+    readHDRMetadata(options.hdrMetadata);
     m_frameCount = 0;
 
     if (m_videoFormats.empty()) ZolExc::throwWith("BlackMagic: ", name(), " offers no video format");
@@ -57,6 +58,7 @@ void DeckLinkVideoDevice::open(const std::vector<std::string>& args)
     if (m_outputDevice->EnableVideoOutput(video.displayMode, stereo ? BMDVideoOutputFlags(bmdVideoOutputDualStream3D) : 0u) != S_OK)
         ZolExc::throwWith("Cannot enable video output on DeckLink.");
     makeFrameRing(data);
+    if (stereo) pairStereoFrames();
     m_isOpen = true;
 }
 
@@ -116,6 +118,7 @@ void DeckLinkVideoDevice::releaseFrameRing()
 {
     for (IDeckLinkMutableVideoFrame* frame : m_outputFrames) frame->Release();
     m_outputFrames.clear();
+    m_stereoProviders.clear();
 }
 
 void DeckLinkVideoDevice::close()
