@@ -66,6 +66,7 @@ void writeQzSeeds(const std::string& root);
 void writeGlyphDrawSeeds(const std::string& root);
 void writePackageSeeds(const std::string& root);
 void writeAjaOptionSeeds(const std::string& root);
+void writeBmdHDRMetadataSeeds(const std::string& root);
 
 } // namespace ZolFuzz
 

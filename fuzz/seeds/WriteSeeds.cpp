@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         ZolFuzz::writeGlyphDrawSeeds(root);
         ZolFuzz::writePackageSeeds(root);
         ZolFuzz::writeAjaOptionSeeds(root);
+        ZolFuzz::writeBmdHDRMetadataSeeds(root);
     }
     catch (const std::exception& e)
     {

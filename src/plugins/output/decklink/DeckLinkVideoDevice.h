@@ -76,11 +76,6 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     void clearCaches() const override;
     void syncBuffers() const override;
 
-    // Writes the HDR metadata of the open into frame, when it was given and parsed.
-    void setHDRMetadataOnFrame(IDeckLinkVideoFrame* frame) const;
-    // The stereo pair whose right eye is right; null for any other frame.
-    StereoVideoFrame::Provider* stereoProviderFor(IDeckLinkMutableVideoFrame* right) const;
-
   private:
     // The pixel formats the board plays in mode with the current transport.
     std::vector<DeckLinkDataFormat> dataFormatsFor(BMDDisplayMode mode) const;
@@ -95,6 +90,11 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     void readHDRMetadata(const std::optional<std::string>& text);
     // Makes frames 2k and 2k + 1 of the ring one stereo pair each.
     void pairStereoFrames();
+    // For scheduling: the HDR metadata of the open written into frame, when it
+    // was given and parsed; the stereo pair whose right eye is right (null for
+    // any other frame).
+    void setHDRMetadataOnFrame(IDeckLinkVideoFrame* frame) const;
+    StereoVideoFrame::Provider* stereoProviderFor(IDeckLinkMutableVideoFrame* right) const;
 
     // Whether the board plays mode in pixel format with flags.
     bool supports(BMDDisplayMode mode, BMDPixelFormat pixelFormat, BMDSupportedVideoModeFlags flags) const;

@@ -37,18 +37,6 @@ HRESULT StereoVideoFrame::Provider::QueryInterface(REFIID iid, LPVOID* out)
     return result;
 }
 
-ULONG StereoVideoFrame::Provider::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG StereoVideoFrame::Provider::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-}
-
 StereoVideoFrame::StereoVideoFrame(IDeckLinkMutableVideoFrame* left, IDeckLinkMutableVideoFrame* right)
     : m_left(left), m_right(right)
 {
@@ -74,18 +62,6 @@ HRESULT StereoVideoFrame::QueryInterface(REFIID iid, LPVOID* out)
     }
     *out = nullptr;
     return E_NOINTERFACE;
-}
-
-ULONG StereoVideoFrame::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG StereoVideoFrame::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
 }
 
 BMDVideo3DPackingFormat StereoVideoFrame::Get3DPackingFormat()

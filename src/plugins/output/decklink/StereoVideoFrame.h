@@ -1,21 +1,21 @@
 #ifndef BMDOUTPUT_STEREOVIDEOFRAME_H
 #define BMDOUTPUT_STEREOVIDEOFRAME_H
 
-#include <DeckLinkAPI.h>
+#include "ReferenceCounted.h"
 
-#include <atomic>
+#include <DeckLinkAPI.h>
 
 namespace BmdOutput {
 
 // The 3D extension of a left-eye frame: hands the board the pair's right eye.
 // Holds a reference on both frames; deleted with its last reference.
-class StereoVideoFrame : public IDeckLinkVideoFrame3DExtensions
+class StereoVideoFrame : public ReferenceCounted<IDeckLinkVideoFrame3DExtensions>
 {
   public:
     // What a left frame answers, through its interface provider, when asked
     // for its 3D extension: a new StereoVideoFrame of the pair. Holds a
     // reference on the right frame, none on the left, which holds the provider.
-    class Provider : public IUnknown
+    class Provider : public ReferenceCounted<IUnknown>
     {
       public:
         // right may be null. Throws std::invalid_argument without a left frame.
@@ -24,8 +24,6 @@ class StereoVideoFrame : public IDeckLinkVideoFrame3DExtensions
         Provider& operator=(const Provider&) = delete;
 
         HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
 
         IDeckLinkMutableVideoFrame* leftFrame() const { return m_left; }
 
@@ -34,7 +32,6 @@ class StereoVideoFrame : public IDeckLinkVideoFrame3DExtensions
 
         IDeckLinkMutableVideoFrame* const m_left;
         IDeckLinkMutableVideoFrame* const m_right;
-        std::atomic<ULONG> m_references{1};
     };
 
     // right may be null. Throws std::invalid_argument without a left frame.
@@ -44,8 +41,6 @@ class StereoVideoFrame : public IDeckLinkVideoFrame3DExtensions
 
     // Answers as IUnknown and as the 3D extension.
     HRESULT QueryInterface(REFIID iid, LPVOID* out) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     BMDVideo3DPackingFormat Get3DPackingFormat() override;
     // S_FALSE when the pair has no right frame.
     HRESULT GetFrameForRightEye(IDeckLinkVideoFrame** rightEyeFrame) override;
@@ -55,7 +50,6 @@ class StereoVideoFrame : public IDeckLinkVideoFrame3DExtensions
 
     IDeckLinkMutableVideoFrame* const m_left;
     IDeckLinkMutableVideoFrame* const m_right;
-    std::atomic<ULONG> m_references{1};
 };
 
 } // namespace BmdOutput
