@@ -2,6 +2,7 @@
 // "%" on the same values, and the operator's own rules for the language's
 // types, on both thread kinds.
 
+#include "PythonLines.h"
 #include "ThreadRunTest.h"
 
 #include "core/TupleType.h"
@@ -15,9 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace QzTest {
@@ -54,34 +53,6 @@ class FormatOperatorTest : public ThreadRunTest
     const Type* i = context->intType;
     const Type* d = context->doubleType;
 };
-
-// Each line python3 prints for the program.
-std::vector<std::string> pythonLines(const std::string& program)
-{
-    char path[] = "/tmp/qz-format-XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    close(fd);
-    std::ofstream(path) << program;
-    std::vector<std::string> lines;
-    FILE* pipe = popen(("python3 " + std::string(path)).c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    std::string line;
-    for (int ch; pipe && (ch = std::fgetc(pipe)) != EOF;)
-        if (ch == '\n')
-        {
-            lines.push_back(line);
-            line.clear();
-        }
-        else
-            line += char(ch);
-    if (pipe)
-    {
-        EXPECT_EQ(pclose(pipe), 0);
-    }
-    std::remove(path);
-    return lines;
-}
 
 TEST_F(FormatOperatorTest, DirectivesFormatAsPythonDoes)
 {

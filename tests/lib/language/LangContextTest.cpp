@@ -4,8 +4,11 @@
 #include "LanguageFixture.h"
 
 #include "core/Alias.h"
+#include "modules/MathModule.h"
+#include "modules/MathUtilModule.h"
 #include "types/DynamicArrayType.h"
 #include "types/FixedArrayType.h"
+#include "types/HalfType.h"
 #include "types/ObjectInterface.h"
 #include "types/StringType.h"
 #include "types/TypePatterns.h"
@@ -56,7 +59,8 @@ TEST_F(LangContextTest, TheConstructorFillsTheGlobalModuleAndTheSlots)
         {"int64", context->int64Type},   {"short", context->shortType},   {"float", context->floatType},
         {"double", context->doubleType}, {"bool", context->boolType},     {"object", context->objectInterface},
         {"char", context->charType},     {"byte", context->byteType},     {"exception", context->exceptionType},
-        {"string", context->stringType}};
+        {"string", context->stringType}, {"half", context->halfType},     {"math", context->mathModule},
+        {"math_util", context->mathUtilModule}};
     for (const auto& [name, type] : types)
         EXPECT_EQ(global(name), type) << name;
     // Each type declares its "?:" when it is added: the chain shows the order
@@ -70,7 +74,8 @@ TEST_F(LangContextTest, TheConstructorFillsTheGlobalModuleAndTheSlots)
         chain.push_back(dynamic_cast<NonPrimitiveCondExr*>(f) ? "structural" : f->argType(1)->name().str());
     }
     EXPECT_EQ(chain, (std::vector<std::string>{"structural", "vector float[2]", "vector float[3]", "vector float[4]",
-                                               "byte", "char", "double", "float", "short", "int64", "int"}));
+                                               "byte", "char", "half", "double", "float", "short", "int64",
+                                               "int"}));
 
     const Context* base = context;
     EXPECT_EQ(base->nilType(), context->nilType);

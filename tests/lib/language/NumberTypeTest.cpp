@@ -1,7 +1,7 @@
 // The number and character types: each edge case computed by a call node on
 // both thread kinds and by the declaration's compiled twin.
 
-#include "ThreadRunTest.h"
+#include "TwinCallTest.h"
 
 #include "core/SymbolicConstant.h"
 #include "types/NumberFunctions.h"
@@ -20,42 +20,9 @@ namespace QzTest {
 
 namespace {
 
-template <typename T>
-std::string bits(T value)
-{
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof value);
-    std::ostringstream out;
-    out << std::hex;
-    for (unsigned char b : bytes)
-        out << unsigned(b) << ".";
-    return out.str();
-}
-
-class NumberTypeTest : public ThreadRunTest
+class NumberTypeTest : public TwinCallTest
 {
   protected:
-    // name(args) of the overload with exactly these argument types is `expected`,
-    // bit for bit, as a tree and through the compiled twin. Values travel
-    // in their native forms (a byte as a signed char).
-    template <typename R, typename... A>
-    void expectCall(const char* name, std::vector<const Type*> types, R expected, A... args)
-    {
-        SCOPED_TRACE(std::string(name) + " over " + std::to_string(sizeof...(A)) + " arguments");
-        const Function* f = TreeBuilder::overload(context->globalModule(), name, types);
-        ASSERT_NE(f, nullptr);
-        size_t i = 0;
-        (void)i;
-        Node* node = builder.call(f, {builder.constantOf(types[i++], args)...});
-        const Value v = result(node);
-        R fromTree;
-        std::memcpy(&fromTree, &v, sizeof fromTree);
-        EXPECT_EQ(bits(fromTree), bits(expected));
-        ASSERT_NE(f->compiledFunction(), nullptr);
-        auto twin = reinterpret_cast<R (*)(A...)>(f->compiledFunction());
-        EXPECT_EQ(bits(twin(args...)), bits(expected));
-    }
-
     const Type* b = context->byteType;
     const Type* c = context->charType;
     const Type* s = context->shortType;

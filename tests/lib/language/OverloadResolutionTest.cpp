@@ -44,11 +44,11 @@ class OverloadResolutionTest : public ::testing::Test
     OverloadResolutionTest()
     {
         floatType = context->floatType;
-        halfType = addType(new NativeType<int16_t>(context, "half", ShortRep::_rep));
+        halfType = addType(new NativeType<int16_t>(context, "narrow16", ShortRep::_rep));
         stringType = context->stringType;
         vectorType = addType(new NativeType<Vector<float, 3>>(context, "vector", Vector3FloatRep::_rep));
-        // int to float loses nothing (the context's float declares it), int to half does.
-        declare("half", halfType, {context->intType}, Function::AttrCast | Function::AttrLossy);
+        // int to float loses nothing (the context's float declares it), int to narrow16 does.
+        declare("narrow16", halfType, {context->intType}, Function::AttrCast | Function::AttrLossy);
         shape = builder.declareClass("Shape", nullptr);
         square = builder.declareClass("Square", shape);
         other = builder.declareClass("Other", nullptr);

@@ -36,7 +36,7 @@ class SymbolTest : public ::testing::Test
     SymbolTest()
     {
         global = context->globalModule();
-        math = new Namespace(context, "math");
+        math = new Namespace(context, "trig");
         global->addSymbol(math);
         sin = new Function(context, "sin");
         math->addSymbol(sin);
@@ -70,8 +70,8 @@ class SymbolTest : public ::testing::Test
 TEST_F(SymbolTest, FullyQualifiedNames)
 {
     EXPECT_EQ(global->fullyQualifiedName().str(), "");
-    EXPECT_EQ(math->fullyQualifiedName().str(), "math");
-    EXPECT_EQ(sin->fullyQualifiedName().str(), "math.sin");
+    EXPECT_EQ(math->fullyQualifiedName().str(), "trig");
+    EXPECT_EQ(sin->fullyQualifiedName().str(), "trig.sin");
     EXPECT_EQ(vec->fullyQualifiedName().str(), "m.a.vec");
     auto* loose = new Namespace(context, "loose");
     EXPECT_EQ(loose->fullyQualifiedName().str(), "loose");
@@ -88,10 +88,10 @@ TEST_F(SymbolTest, QualifiedLookup)
         bool scopesOnly;
         Symbol* SymbolTest::*expected;
     } cases[] = {
-        {"math.sin", false, &SymbolTest::sin}, {"math.sin", true, &SymbolTest::sin},
-        {"math.", false, &SymbolTest::math},   {"math", false, &SymbolTest::math},
+        {"trig.sin", false, &SymbolTest::sin}, {"trig.sin", true, &SymbolTest::sin},
+        {"trig.", false, &SymbolTest::math},   {"trig", false, &SymbolTest::math},
         {"m.a.vec", true, &SymbolTest::vec},   {"m.a.", true, &SymbolTest::a},
-        {"math.cos", false, nullptr},          {"f.inner", true, nullptr},
+        {"trig.cos", false, nullptr},          {"f.inner", true, nullptr},
         {"nowhere.x", false, nullptr},
     };
     for (const auto& c : cases)
@@ -141,7 +141,7 @@ TEST_F(SymbolTest, OverloadChains)
 TEST_F(SymbolTest, FindSymbolsWalksDottedPathsAndWholeNames)
 {
     std::vector<Symbol*> found;
-    global->findSymbols(context->internName("math.sin"), found);
+    global->findSymbols(context->internName("trig.sin"), found);
     EXPECT_EQ(found, std::vector<Symbol*>{sin});
 
     // A name stored whole, dots included, is found by the retry.
@@ -152,7 +152,7 @@ TEST_F(SymbolTest, FindSymbolsWalksDottedPathsAndWholeNames)
     EXPECT_EQ(found, std::vector<Symbol*>{dotted});
 
     std::vector<const Symbol*> none;
-    static_cast<const Symbol*>(global)->findSymbols(context->internName("math.tan"), none);
+    static_cast<const Symbol*>(global)->findSymbols(context->internName("trig.tan"), none);
     EXPECT_TRUE(none.empty());
 }
 
@@ -167,7 +167,7 @@ TEST_F(SymbolTest, MembersOfATypeAreVisibleRightAfterAdd)
 
 TEST_F(SymbolTest, MangledNamesAndIds)
 {
-    EXPECT_EQ(sin->mangledName(), "math_sin");
+    EXPECT_EQ(sin->mangledName(), "trig_sin");
     auto* plus = new Function(context, "+");
     global->addSymbol(plus);
     EXPECT_EQ(plus->mangledName(), "Plus_");

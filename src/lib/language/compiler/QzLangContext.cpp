@@ -8,8 +8,11 @@
 #include "exec/ExceptionType.h"
 #include "exec/MachineRep.h"
 #include "exec/StructuralFunctions.h"
+#include "modules/MathModule.h"
+#include "modules/MathUtilModule.h"
 #include "types/DynamicArrayType.h"
 #include "types/FixedArrayType.h"
+#include "types/HalfType.h"
 #include "types/NilType.h"
 #include "types/NumberTypes.h"
 #include "types/ObjectInterface.h"
@@ -83,6 +86,7 @@ void QzLangContext::build()
     shortType = new ShortType(this);
     floatType = new FloatType(this);
     doubleType = new DoubleType(this);
+    halfType = new HalfType(this);
     boolType = new BoolType(this);
     objectInterface = new ObjectInterface(this);
     stringType = new StringType(this, "string");
@@ -122,7 +126,7 @@ void QzLangContext::build()
     root->addSymbols(noOpFunction, statementListFunction, patternBlockFunction, frameBlockFunction,
                      dynamicCast, returnVoidFunction, returnValueFunction, caseFunction, nullptr);
 
-    root->addSymbols(nilType, voidType, intType, int64Type, shortType, floatType, doubleType, boolType,
+    root->addSymbols(nilType, voidType, intType, int64Type, shortType, floatType, doubleType, halfType, boolType,
                      objectInterface, stringType, charType, byteType, exceptionType, nullptr);
 
     charArrayType = static_cast<DynamicArrayType*>(arrayType(charType, 1, 0));
@@ -134,6 +138,11 @@ void QzLangContext::build()
     vec4fType = vector->transform(float4ArrayType, this);
     vec3fType = vector->transform(float3ArrayType, this);
     vec2fType = vector->transform(float2ArrayType, this);
+
+    mathModule = new MathModule(this);
+    root->addSymbol(mathModule);
+    mathUtilModule = new MathUtilModule(this);
+    root->addSymbol(mathUtilModule);
 }
 
 QzLangContext::~QzLangContext()

@@ -46,7 +46,7 @@ class VoidType;
 // order where each may name what came before, and it makes every array type.
 // The dynamic cast, the nil and bool types and the exception class are also
 // reachable through the base context's accessors. Slots of what it has not
-// got yet (half, the modules) stay null until those join it.
+// got yet (the runtime module, regular expressions) stay null until those join it.
 class QzLangContext : public Context
 {
   public:
@@ -99,6 +99,7 @@ class QzLangContext : public Context
     ShortType* shortType = nullptr;
     FloatType* floatType = nullptr;
     DoubleType* doubleType = nullptr;
+    HalfType* halfType = nullptr;
     CharType* charType = nullptr;
     ByteType* byteType = nullptr;
     StringType* stringType = nullptr;
@@ -109,17 +110,18 @@ class QzLangContext : public Context
     DynamicArrayType* charArrayType = nullptr;
     ExceptionType* exceptionType = nullptr;
 
+    // Built-in modules.
+    MathModule* mathModule = nullptr;
+    MathUtilModule* mathUtilModule = nullptr;
+
     // Null until the types and modules that fill them join the constructor.
     Function* curryFunction = nullptr;
     Function* partialApplyFunction = nullptr;
     Function* partialEvalFunction = nullptr;
-    HalfType* halfType = nullptr;
     RegexType* regexType = nullptr;
     const Type* vec4fType = nullptr;
     const Type* vec3fType = nullptr;
     const Type* vec2fType = nullptr;
-    MathModule* mathModule = nullptr;
-    MathUtilModule* mathUtilModule = nullptr;
     OpaqueType* nameHandleType = nullptr;
     OpaqueType* symbolHandleType = nullptr;
     OpaqueType* typeSymbolHandleType = nullptr;

@@ -11,6 +11,8 @@
 #include "types/Declarations.h"
 #include "types/DynamicArray.h"
 #include "types/DynamicArrayType.h"
+#include "types/HalfBits.h"
+#include "types/HalfType.h"
 #include "types/NativeCall.h"
 #include "types/NumberTypes.h"
 #include "types/StringType.h"
@@ -180,6 +182,8 @@ void formatOne(Thread& thread, std::ostringstream& out, Formatter& formatter, st
             formatter.append(out, directive, double(v._float));
         else if (t && t == c.doubleType)
             formatter.append(out, directive, v._double);
+        else if (t && t == c.halfType)
+            formatter.append(out, directive, double(HalfBits::widen(v._short)));
         else
             badType(thread, index, conversion, t);
         return;
@@ -318,6 +322,7 @@ void declare(Declarations& d, const std::string& s)
     op(nativeNode<ofValue<int64_t, &C::int64Type>>(), "int64", ofValue<int64_t, &C::int64Type>);
     op(nativeNode<ofValue<float, &C::floatType>>(), "float", ofValue<float, &C::floatType>);
     op(nativeNode<ofValue<double, &C::doubleType>>(), "double", ofValue<double, &C::doubleType>);
+    op(nativeNode<ofValue<int16_t, &C::halfType>>(), "half", ofValue<int16_t, &C::halfType>);
     op(nativeNode<ofValue<int32_t, &C::charType>>(), "char", ofValue<int32_t, &C::charType>);
     op(nativeNode<ofValue<bool, &C::boolType>>(), "bool", ofValue<bool, &C::boolType>);
     op(nativeNode<ofValue<int8_t, &C::byteType>>(), "byte", ofValue<int8_t, &C::byteType>);
