@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -30,12 +31,18 @@ using V4 = Vector<float, 4>;
 class AlgebraModuleTest : public ThreadRunTest
 {
   protected:
+    // As a script's require finds it: QZ_MODULE_PATH names the module folder.
     AlgebraModuleTest()
     {
-        Environment::setModulePath({QZ_ALGEBRA_DIR});
+        setenv("QZ_MODULE_PATH", QZ_ALGEBRA_DIR, 1);
+        Environment::reset();
         module = Module::load(context->internName("algebra"), process, context);
     }
-    ~AlgebraModuleTest() override { Environment::reset(); }
+    ~AlgebraModuleTest() override
+    {
+        unsetenv("QZ_MODULE_PATH");
+        Environment::reset();
+    }
 
     const Type* arrayOf(const Type* element, int rows, int columns)
     {

@@ -69,6 +69,7 @@ TEST_F(MathUtilModuleTest, ShapingFunctionsKeepTheirEdgeCases)
     expectCall("degrees", {f}, 180.0f, pi);
     expectCall("radians", {f}, pi, 180.0f);
     expectCall("degrees", {f}, 57.29578f, 1.0f);
+    expectCall("degrees", {f}, std::numeric_limits<float>::infinity(), 1e38f);
     const V3 turned = treeCall<V3>(declared("rotate", {v3, v3, f}), {v3, v3, f}, V3{{1, 0, 0}}, V3{{0, 0, 1}},
                                    pi / 2);
     EXPECT_NEAR(turned[0], 0.0f, 1e-6f);

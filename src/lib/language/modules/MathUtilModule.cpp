@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "types/Declarations.h"
 #include "types/NativeCall.h"
+#include "types/NumberFunctions.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -44,7 +45,8 @@ Vector<float, N> lerpVectorTwin(Thread&, Vector<float, N> a, Vector<float, N> b,
     return r;
 }
 V3 rotateTwin(Thread&, V3 v, V3 axis, float angle) { return rotate(v, axis, angle); }
-float degreesTwin(Thread&, float x) { return float(double(x) * 57.29578); }
+// Beyond the float range the result is an infinity, as the hardware rounds.
+float degreesTwin(Thread&, float x) { return Numbers::roundToFloat(double(x) * 57.29578); }
 float radiansTwin(Thread&, float x) { return float(double(x) * 0.017453293); }
 float randomRangeTwin(Thread&, float lo, float hi) { return lo + float(draw() * double(hi - lo)); }
 float randomScaledTwin(Thread&, float m) { return extrand(m); }
