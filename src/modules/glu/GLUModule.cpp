@@ -2,6 +2,7 @@
 
 #include "GLUConstants.h"
 #include "GLUImageExtent.h"
+#include "ModuleArrayTypes.h"
 
 #include "compiler/QzLangContext.h"
 #include "core/Function.h"
@@ -91,11 +92,7 @@ GLUModule::~GLUModule() = default;
 void GLUModule::load()
 {
     auto* c = static_cast<QzLangContext*>(context());
-    const Type* const arrayElements[] = {c->stringType, c->boolType,  c->intType,   c->floatType,
-                                         c->byteType,   c->vec2fType, c->vec3fType, c->vec4fType};
-    for (const Type* element : arrayElements)
-        c->arrayType(element, 1, uint64_t(0));
-    c->arrayType(c->floatType, 2, uint64_t(4), uint64_t(4));
+    declareModuleArrayTypes(c);
 
     using F = Function;
     const char* f = "float";

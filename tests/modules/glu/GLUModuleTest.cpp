@@ -4,12 +4,10 @@
 
 #include "GLUConstants.h"
 
-#include "LanguageFixture.h"
+#include "LoadedModule.h"
 
 #include "core/SymbolicConstant.h"
 #include "exec/Vector.h"
-#include "modules/Environment.h"
-#include "modules/Module.h"
 #include "types/DynamicArray.h"
 #include "types/DynamicArrayType.h"
 #include "types/StringType.h"
@@ -30,47 +28,10 @@ namespace {
 
 using Vec3 = Vector<float, 3>;
 
-class GLUModuleTest : public ::testing::Test
+class GLUModuleTest : public LoadedModule
 {
   protected:
-    GLUModuleTest()
-    {
-        builder.installStandardFunctions();
-        Environment::setModulePath({QZ_MODULE_DIR});
-        glu = Module::load(context->internName("glu"), process, context);
-    }
-    ~GLUModuleTest() override
-    {
-        delete process;
-        delete context;
-        Environment::reset();
-    }
-
-    struct Outcome
-    {
-        Value value;
-        std::string error;
-    };
-
-    // Runs a call of the module's function of that name and argument count
-    // on this thread, where the GL context is current.
-    Outcome call(const char* name, std::initializer_list<Node*> args)
-    {
-        const Function* function = TreeBuilder::declared(glu, name, int(args.size()));
-        EXPECT_NE(function, nullptr) << name;
-        if (!function) return {};
-        Thread* thread = process->newApplicationThread();
-        thread->run(builder.call(function, args), true);
-        if (!thread->uncaughtException) return {thread->returnValue, ""};
-        const auto* exception = static_cast<const ExceptionObject*>(thread->returnValue._Pointer);
-        return {{}, exception ? exception->message.c_str() : "(no exception object)"};
-    }
-    std::string text(const Outcome& outcome)
-    {
-        EXPECT_EQ(outcome.error, "");
-        const auto* s = static_cast<const StringType::String*>(outcome.value._Pointer);
-        return s ? s->text : "(nil)";
-    }
+    GLUModuleTest() : LoadedModule("glu") {}
 
     DynamicArrayType* arrayOf(const Type* element)
     {
@@ -86,8 +47,6 @@ class GLUModuleTest : public ::testing::Test
         return a;
     }
     Node* node(DynamicArray* a) { return builder.object(a->type, a); }
-    Node* integer(int value) { return builder.constant(value); }
-    Node* real(float value) { return builder.constantOf(context->floatType, value); }
     Node* vec3(float x, float y, float z) { return builder.constantOf(context->vec3fType, Vec3{{x, y, z}}); }
 
     // gluScaleImage(format, wIn, hIn, in, wOut, hOut, out).
@@ -99,15 +58,11 @@ class GLUModuleTest : public ::testing::Test
     }
 
     ZolTest::HeadlessGL gl;
-    TestContext* context = new TestContext;
-    TreeBuilder builder{context};
-    Process* process = new Process(context);
-    Module* glu = nullptr;
 };
 
 TEST_F(GLUModuleTest, ConstantsAreTheHeadersInOrder)
 {
-    ASSERT_NE(glu, nullptr);
+    ASSERT_NE(module, nullptr);
     ASSERT_EQ(gluConstantCount, 112u);
     const struct
     {
@@ -131,7 +86,7 @@ TEST_F(GLUModuleTest, ConstantsAreTheHeadersInOrder)
     };
     for (const auto& p : published)
     {
-        const auto* constant = dynamic_cast<const SymbolicConstant*>(glu->findSymbol(context->lookupName(p.name)));
+        const auto* constant = dynamic_cast<const SymbolicConstant*>(module->findSymbol(context->lookupName(p.name)));
         ASSERT_NE(constant, nullptr) << p.name;
         EXPECT_EQ(constant->value()._int, p.value) << p.name;
         EXPECT_EQ(constant->type(), context->intType) << p.name;
@@ -140,7 +95,7 @@ TEST_F(GLUModuleTest, ConstantsAreTheHeadersInOrder)
     for (size_t k = 0; k < gluConstantCount; ++k)
     {
         const auto* constant =
-            dynamic_cast<const SymbolicConstant*>(glu->findSymbol(context->lookupName(gluConstants[k].name)));
+            dynamic_cast<const SymbolicConstant*>(module->findSymbol(context->lookupName(gluConstants[k].name)));
         ASSERT_NE(constant, nullptr) << gluConstants[k].name;
         EXPECT_EQ(constant->value()._int, gluConstants[k].value) << gluConstants[k].name;
     }
@@ -155,7 +110,7 @@ TEST_F(GLUModuleTest, FunctionsResolveTheirSignatures)
     };
     for (const auto& [name, arguments] : functions)
     {
-        Function* function = TreeBuilder::declared(glu, name, arguments);
+        Function* function = TreeBuilder::declared(module, name, arguments);
         ASSERT_NE(function, nullptr) << name;
         function->resolve();
         EXPECT_TRUE(function->isResolved()) << name;

@@ -13,8 +13,16 @@
 #include <FTGL/ftgl.h>
 #include <FTGL/FTLibrary.h>
 
+#include <cstdio>
 #include <iostream>
 #include <new>
+
+// The stream FTGL's archive prints its warnings to: our copy of the archive
+// reads this instead of the C library's stderr, which code in a shared object
+// cannot read directly (see CMakeLists.txt).
+extern "C" {
+__attribute__((visibility("hidden"))) FILE* ZolGlyphDraw_ftglStderr = stderr;
+}
 
 namespace {
 
