@@ -20,10 +20,10 @@ LoadedModule::~LoadedModule()
     Environment::reset();
 }
 
-Function* LoadedModule::overload(const char* name, std::initializer_list<Node*> args)
+Function* LoadedModule::overload(const Symbol* scope, const char* name, std::initializer_list<Node*> args)
 {
     const Name wanted = context->lookupName(name);
-    for (Symbol* s = !module || wanted.isNull() ? nullptr : module->findSymbol(wanted); s; s = s->nextOverload())
+    for (Symbol* s = !scope || wanted.isNull() ? nullptr : scope->findSymbol(wanted); s; s = s->nextOverload())
     {
         auto* function = dynamic_cast<Function*>(s);
         if (!function) continue;
@@ -40,13 +40,18 @@ Function* LoadedModule::overload(const char* name, std::initializer_list<Node*> 
     return nullptr;
 }
 
-LoadedModule::Outcome LoadedModule::call(const char* name, std::initializer_list<Node*> args)
+Node* LoadedModule::callOf(const Symbol* scope, const char* name, std::initializer_list<Node*> args)
 {
-    const Function* function = overload(name, args);
+    const Function* function = overload(scope, name, args);
     EXPECT_NE(function, nullptr) << name << " of " << args.size() << " arguments";
-    if (!function) return {};
+    return function ? builder.call(function, args) : nullptr;
+}
+
+LoadedModule::Outcome LoadedModule::run(Node* root)
+{
+    if (!root) return {{}, "(no call)"};
     Thread* thread = process->newApplicationThread();
-    thread->run(builder.call(function, args), true);
+    thread->run(root, true);
     if (!thread->uncaughtException) return {thread->returnValue, ""};
     const auto* exception = static_cast<const ExceptionObject*>(thread->returnValue._Pointer);
     return {{}, exception ? exception->message.c_str() : "(no exception object)"};

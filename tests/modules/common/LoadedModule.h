@@ -29,11 +29,15 @@ class LoadedModule : public ::testing::Test
         std::string error;
     };
 
-    // The module's function of that name that takes these arguments: as many
-    // as it takes, each of its parameter's type or matching its pattern.
-    Function* overload(const char* name, std::initializer_list<Node*> args);
-    // A call of that function.
-    Outcome call(const char* name, std::initializer_list<Node*> args);
+    // The function of that name in the scope that takes these arguments: as
+    // many as it takes, each of its parameter's type or matching its pattern.
+    Function* overload(const Symbol* scope, const char* name, std::initializer_list<Node*> args);
+    // A call node of that function; null, failing the test, when there is none.
+    Node* callOf(const Symbol* scope, const char* name, std::initializer_list<Node*> args);
+    // Runs a tree on the calling thread.
+    Outcome run(Node* root);
+    // Runs a call of the module's function.
+    Outcome call(const char* name, std::initializer_list<Node*> args) { return run(callOf(module, name, args)); }
     // The text of a call that returns a string.
     std::string text(const Outcome& outcome);
 
