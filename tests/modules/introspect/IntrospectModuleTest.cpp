@@ -63,6 +63,10 @@ TEST_F(IntrospectModuleTest, FormsOfOneSymbol)
     EXPECT_NE(html.find("<DT><CODE>"), std::string::npos) << html;
     EXPECT_EQ(html.substr(html.size() - 16), "</DL>\n<P>\n</DL>\n");
 
+    // One block per overload of a native function without parameter objects.
+    EXPECT_EQ(document("math.atan2", 2), "@deftypefn {Function} {} atan2 (float; float, float)\n@end deftypefn\n\n"
+                                         "@deftypefn {Function} {} atan2 (double; double, double)\n@end deftypefn\n\n");
+
     const std::string texinfo = document("introspect", 2);
     EXPECT_EQ(texinfo.rfind("@deftp {Module} introspect\n@end deftp\n\n@deftypefn {Function} {} document_modules", 0),
               0u)
@@ -78,7 +82,8 @@ TEST_F(IntrospectModuleTest, ModulesAreListed)
     std::vector<std::string> names;
     for (size_t k = 0; k < array->count(); ++k)
         names.push_back((*reinterpret_cast<StringType::String* const*>(array->element(k)))->text);
-    EXPECT_NE(std::find(names.begin(), names.end(), "introspect"), names.end());
+    for (const char* name : {"math", "math_util", "introspect"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 TEST_F(IntrospectModuleTest, UnknownAndNilNamesRaise)
