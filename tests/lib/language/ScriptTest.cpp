@@ -107,6 +107,10 @@ TEST_F(ScriptTest, ScriptsGiveTheirOutputAndStatus)
         {"math_util.lerp(math.vec2f(0.0, 2.0), math.vec2f(2.0, 4.0), 0.5)", "<1, 3>\n", "", 0},
         // glibc's rand() % 100 after srand(7).
         {"math_util.seed(7); math_util.random(100);", "77\n", "", 0},
+        {"int[3] { 1, 2, 3 }", "int[3] {1, 2, 3}\n", "", 0},
+        {"(+)", "+\n", "", 0},
+        {"'1", "", "script.qz, line 1, char 3: placeholder parameter not yet implemented\n", 2},
+        {"(float[2])[2] { {1.0, 2.0}, {3.0, 4.0} }", "float[2][2] {float[2] {1.0, 2.0}, float[2] {3.0, 4.0}}\n", "", 0},
         // Late binding: a call nothing fits fails when it is reached.
         {"print(\"x\"); true - 1;", "x",
          "uncaught: exception: \"attempted call to unresolved function \\\"-\\\" at script.qz, line 1, char 22\"\n", 1},

@@ -3,6 +3,7 @@
 #include "compiler/Parse.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
+#include "compiler/SymbolQueries.h"
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/FunctionType.h"
@@ -32,10 +33,6 @@ namespace {
 NodeAssembler& assembler(void* scanner) { return *static_cast<Scanner*>(scanner)->assembler(); }
 QzLangContext& context(void* scanner) { return *static_cast<QzLangContext*>(assembler(scanner).context()); }
 
-std::string qualified(const Symbol* symbol) { return symbol ? symbol->fullyQualifiedName().str() : std::string(); }
-
-bool unresolvedType(const Type* type) { return type && (type->typeFlags() & Type::UnresolvedFlag); }
-
 // The largest literal that is an int: 2^31 - 1 and above are int64.
 constexpr uint64_t largestIntLiteral = 2147483646;
 
@@ -56,18 +53,11 @@ Node* constantHolding(void* scanner, const Type* type, Field Value::*field, V va
 // omitted-argument test chooses.
 void reportCallFailure(void* scanner, NodeList args, const char* partial, const char* otherwise, const Symbol* symbol)
 {
-    const std::string name = qualified(symbol);
+    const std::string name = qualifiedName(symbol);
     if (assembler(scanner).containsNoOps(args))
         ParseError(scanner, partial, name.c_str());
     else
         ParseError(scanner, otherwise, name.c_str());
-}
-
-const Function* firstFunction(const Symbol* scope, Name name)
-{
-    for (const Symbol* s = scope ? scope->findSymbol(name) : nullptr; s; s = s->nextOverload())
-        if (const auto* f = dynamic_cast<const Function*>(s)) return f;
-    return nullptr;
 }
 
 // The value of "this" inside a method.
@@ -140,8 +130,8 @@ Node* conditional(void* scanner, Node* test, Node* then, Node* otherwise)
         second = a.cast(otherwise, thenType);
     if (!first || !second)
     {
-        ParseError(scanner, "if-then-else: illegal type conversion (%s and %s)", qualified(thenType).c_str(),
-                   qualified(otherType).c_str());
+        ParseError(scanner, "if-then-else: illegal type conversion (%s and %s)", qualifiedName(thenType).c_str(),
+                   qualifiedName(otherType).c_str());
         return nullptr;
     }
     NodeList list = a.newNodeList(std::vector<Node*>{test, first, second});
@@ -156,10 +146,10 @@ Node* cons(void* scanner, Node* head, Node* tail)
     if (!head || !tail) return nullptr;
     const Type* headType = head->type();
     if (const auto* list = dynamic_cast<const ListType*>(tail->type()))
-        if (!unresolvedType(headType) && !list->elementType()->match(headType))
+        if (!isUnresolvedType(headType) && !list->elementType()->match(headType))
         {
             ParseError(scanner, "cannot cons an expression of type \"%s\" onto a list of type \"%s\" using operator ':'",
-                       qualified(headType).c_str(), qualified(list).c_str());
+                       qualifiedName(headType).c_str(), qualifiedName(list).c_str());
             return nullptr;
         }
     // The list types declare "cons" inside themselves.
@@ -176,7 +166,7 @@ Node* cons(void* scanner, Node* head, Node* tail)
     Node* node = nullptr;
     if (!candidates.empty())
         node = a.callBestFunction(candidates, args);
-    else if (unresolvedType(headType) || unresolvedType(tailType))
+    else if (isUnresolvedType(headType) || isUnresolvedType(tailType))
         node = a.unresolvableCall(name, args, nullptr);
     a.removeNodeList(args);
     if (!node) OpError(scanner, ":", head, tail);
@@ -213,9 +203,9 @@ Node* memberCall(void* scanner, Node* object, Symbol* symbol, NodeList args)
     if (object)
     {
         a.prefixScope(object->type());
-        const Function* function = firstFunction(symbol->scope(), symbol->name());
+        const Function* function = firstFunctionIn(symbol->scope(), symbol->name());
         if (!function)
-            ParseError(scanner, "Expected an object method for \"%s\".", qualified(symbol).c_str());
+            ParseError(scanner, "Expected an object method for \"%s\".", qualifiedName(symbol).c_str());
         else
         {
             a.insertNodeAtFront(args, a.dereferenceLValue(object));
@@ -257,20 +247,20 @@ Node* symbolValue(void* scanner, Symbol* symbol)
     if (const auto* variable = a.findTypeInScope<Variable>(symbol->name()))
     {
         Node* node = a.referenceVariable(variable);
-        if (!node) ParseError(scanner, "Unable to reference variable %s", qualified(variable).c_str());
+        if (!node) ParseError(scanner, "Unable to reference variable %s", qualifiedName(variable).c_str());
         return node;
     }
     if (const auto* method = dynamic_cast<const MemberFunction*>(symbol))
     {
         Node* self = thisValue(scanner);
         Node* node = self ? a.methodThunk(method, self) : nullptr;
-        if (!node) ParseError(scanner, "Unable to create method thunk for %s", qualified(method).c_str());
+        if (!node) ParseError(scanner, "Unable to create method thunk for %s", qualifiedName(method).c_str());
         return node;
     }
     if (const auto* function = dynamic_cast<const Function*>(symbol))
     {
         Node* node = a.functionConstant(function, false);
-        if (!node) ParseError(scanner, "Unable to reference function %s", qualified(function).c_str());
+        if (!node) ParseError(scanner, "Unable to reference function %s", qualifiedName(function).c_str());
         return node;
     }
     ParseError(scanner, "Expecting a variable.");
@@ -309,13 +299,13 @@ Node* prefixedSymbolValue(void* scanner, Symbol* symbol)
         if (const auto* variable = dynamic_cast<const Variable*>(s))
         {
             Node* node = a.referenceVariable(variable);
-            if (!node) ParseError(scanner, "Unable to reference variable %s", qualified(variable).c_str());
+            if (!node) ParseError(scanner, "Unable to reference variable %s", qualifiedName(variable).c_str());
             return node;
         }
-    if (const Function* function = firstFunction(scope, symbol->name()))
+    if (const Function* function = firstFunctionIn(scope, symbol->name()))
     {
         Node* node = a.functionConstant(function, false);
-        if (!node) ParseError(scanner, "Unable to reference function %s", qualified(function).c_str());
+        if (!node) ParseError(scanner, "Unable to reference function %s", qualifiedName(function).c_str());
         return node;
     }
     ParseError(scanner, "Expecting a variable.");
@@ -340,20 +330,20 @@ Node* typeConstructorValue(void* scanner, Type* tag)
     auto* variantTag = dynamic_cast<VariantTagType*>(tag);
     if (!variantTag)
     {
-        ParseError(scanner, "%s is not a tag (internal error?)", qualified(tag).c_str());
+        ParseError(scanner, "%s is not a tag (internal error?)", qualifiedName(tag).c_str());
         return nullptr;
     }
     const Type* representation = variantTag->representationType();
     if (representation != context(scanner).voidType)
     {
-        ParseError(scanner, "type constructor %s uses %s construction semantics", qualified(tag).c_str(),
-                   qualified(representation).c_str());
+        ParseError(scanner, "type constructor %s uses %s construction semantics", qualifiedName(tag).c_str(),
+                   qualifiedName(representation).c_str());
         return nullptr;
     }
     NodeList none = a.emptyNodeList();
     Node* node = a.call(tag, none, true);
     a.removeNodeList(none);
-    if (!node) ParseError(scanner, "trying to use type constructor %s", qualified(tag).c_str());
+    if (!node) ParseError(scanner, "trying to use type constructor %s", qualifiedName(tag).c_str());
     return node;
 }
 
@@ -415,6 +405,63 @@ NodeList argumentSlots(void* scanner, NodeList args)
     return args;
 }
 
+Node* emptyAggregate(void* scanner)
+{
+    NodeAssembler& a = assembler(scanner);
+    const Type* type = a.topType();
+    if (!type)
+    {
+        ParseError(scanner, "A type is required for this aggregate initializer");
+        return nullptr;
+    }
+    NodeList none = a.emptyNodeList();
+    Node* node = a.call(type, none, true);
+    a.removeNodeList(none);
+    if (!node) ParseError(scanner, "Aggregate initializer type mismatch");
+    return node;
+}
+
+bool beginAggregateFields(void* scanner)
+{
+    NodeAssembler& a = assembler(scanner);
+    const Type* type = a.topType();
+    if (!type)
+    {
+        ParseError(scanner, "A type is required for this aggregate initializer");
+        return false;
+    }
+    a.pushType(type->fieldType(0));
+    return true;
+}
+
+void nextFieldType(void* scanner, size_t index)
+{
+    NodeAssembler& a = assembler(scanner);
+    a.popType();
+    const Type* aggregate = a.topType();
+    a.pushType(aggregate ? aggregate->fieldType(index) : nullptr);
+}
+
+Node* aggregate(void* scanner, NodeList args, bool initializerList)
+{
+    NodeAssembler& a = assembler(scanner);
+    a.popType();
+    const Type* type = a.topType();
+    Node* node = nullptr;
+    if (type)
+    {
+        const Symbol* callee = type;
+        // An initializer list builds through the type's own constructor, else
+        // through the first function of the type's name beside it.
+        if (initializerList && !firstFunctionIn(type, type->name()))
+            callee = firstFunctionIn(type->scope(), type->name());
+        if (callee) node = a.call(callee, args, true);
+    }
+    if (!node) ParseError(scanner, "Aggregate initializer type mismatch");
+    a.removeNodeList(args);
+    return node;
+}
+
 Node* integerConstant(void* scanner, int64_t value)
 {
     QzLangContext& c = context(scanner);
@@ -469,14 +516,14 @@ Type* modifiedType(void* scanner, Symbol* modifier, Type* type)
     const Type* result = transformer->transform(type, &context(scanner));
     if (!result)
         ParseError(scanner, "%s type modifier does not apply to type %s", modifier->name().c_str(),
-                   qualified(type).c_str());
+                   qualifiedName(type).c_str());
     return const_cast<Type*>(result);
 }
 
 Type* typeBetweenBrackets(void* scanner, Type* element, Type* bracketed)
 {
     if (element && bracketed)
-        ParseError(scanner, "array dimensions must be integer constants, not the type %s", qualified(bracketed).c_str());
+        ParseError(scanner, "array dimensions must be integer constants, not the type %s", qualifiedName(bracketed).c_str());
     return nullptr;
 }
 
@@ -506,9 +553,9 @@ Type* arrayType(void* scanner, Type* element)
             dynamic = dynamic || d == 0;
         if (dims.size() > 1 && dynamic)
             ParseError(scanner, "unable to make %zu dimensional dynamic array of %s", dims.size(),
-                       qualified(element).c_str());
+                       qualifiedName(element).c_str());
         else
-            ParseError(scanner, "unable to make %zu dimensional array of %s", dims.size(), qualified(element).c_str());
+            ParseError(scanner, "unable to make %zu dimensional array of %s", dims.size(), qualifiedName(element).c_str());
     }
     return type;
 }
@@ -518,7 +565,7 @@ Type* listType(void* scanner, Type* element)
     if (!element) return nullptr;
     if (element == context(scanner).voidType)
     {
-        ParseError(scanner, "unable to make a list of %s", qualified(element).c_str());
+        ParseError(scanner, "unable to make a list of %s", qualifiedName(element).c_str());
         return nullptr;
     }
     return context(scanner).listType(element);

@@ -51,6 +51,15 @@ Node* omittedArgument(void* scanner);
 // "f()" holds one omitted argument: it is a call without arguments.
 NodeList argumentSlots(void* scanner, NodeList args);
 
+// Aggregate initializers ("T { a, { b, c } }"), built with the type on top
+// of the type stack; nested initializers build the type of their field.
+Node* emptyAggregate(void* scanner);
+// Pushes the first field's type; false (reported) without a type to build.
+bool beginAggregateFields(void* scanner);
+// Replaces the field type on the stack by that of field `index`.
+void nextFieldType(void* scanner, size_t index);
+Node* aggregate(void* scanner, NodeList args, bool initializerList);
+
 // Constants.
 Node* integerConstant(void* scanner, int64_t value);
 Node* floatConstant(void* scanner, float value);

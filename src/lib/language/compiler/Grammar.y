@@ -678,7 +678,7 @@ postfix_expression
 
 value_expression
     : constant_suffix
-    | aggregate_value               { $$ = {}; }
+    | aggregate_value
     | QZ_NIL                        { QZ_NODE($$, QzActions::nilConstant(scanner)); }
     ;
 
@@ -710,7 +710,10 @@ primary_expression
     ;
 
 aggregate_value
-    : type { } aggregate_initializer                              { $$ = {}; }
+    : type { QZ_ASSEMBLER->pushType($1.type); } aggregate_initializer {
+                                        QZ_ASSEMBLER->popType();
+                                        QZ_NODE($$, $3.node);
+                                    }
     ;
 
 opt_comma
@@ -719,19 +722,23 @@ opt_comma
     ;
 
 aggregate_next_field_type
-    : aggregate_initializer_list ','                              { $$ = {}; }
+    : aggregate_initializer_list ','                              { QzActions::nextFieldType(scanner, $1.nodes.size()); }
     ;
 
 aggregate_initializer_list
-    : aggregate_initializer         { $$ = {}; }
-    | aggregate_next_field_type aggregate_initializer             { $$ = {}; }
-    | aggregate_next_field_type conditional_expression            { $$ = {}; }
+    : aggregate_initializer         { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
+    | aggregate_next_field_type aggregate_initializer             { QZ_APPEND($$.nodes, $2.node); }
+    | aggregate_next_field_type conditional_expression            { QZ_APPEND($$.nodes, $2.node); }
     ;
 
 aggregate_initializer
-    : '{' '}'                       { $$ = {}; }
-    | '{' { } argument_list '}'     { $$ = {}; }
-    | '{' { } aggregate_initializer_list opt_comma '}'            { $$ = {}; }
+    : '{' '}'                       { QZ_NODE($$, QzActions::emptyAggregate(scanner)); }
+    | '{' { if (!QzActions::beginAggregateFields(scanner)) QZ_END_IN_ERROR; } argument_list '}' {
+                                        QZ_NODE($$, QzActions::aggregate(scanner, $3.nodes, false));
+                                    }
+    | '{' { if (!QzActions::beginAggregateFields(scanner)) QZ_END_IN_ERROR; } aggregate_initializer_list opt_comma '}' {
+                                        QZ_NODE($$, QzActions::aggregate(scanner, $3.nodes, true));
+                                    }
     ;
 
 symbol_type_or_module

@@ -128,6 +128,8 @@ class NodeAssembler
     NodeList newNodeListFromArgs(Node* node);
     void insertNodeAtFront(NodeList list, Node* node);
     void removeNodeList(NodeList list);
+    // The list's nodes, copied out.
+    static std::vector<Node*> nodesOf(NodeList list);
     bool containsNoOps(NodeList list) const;
     SymbolList newSymbolList(Symbol* symbol);
     SymbolList emptySymbolList();

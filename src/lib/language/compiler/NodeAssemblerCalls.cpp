@@ -3,6 +3,7 @@
 // on their object, function values and placeholders for calls of names not
 // known yet.
 #include "compiler/NodeAssembler.h"
+#include "compiler/SymbolQueries.h"
 
 #include "compiler/FunctionSpecialization.h"
 #include "compiler/QzLangContext.h"
@@ -15,6 +16,7 @@
 #include "core/ReferenceType.h"
 #include "core/Symbol.h"
 #include "core/Type.h"
+#include "core/TypePattern.h"
 #include "core/UnresolvedSymbol.h"
 #include "core/Variable.h"
 #include "core/VariantTagType.h"
@@ -23,7 +25,6 @@
 #include "exec/MachineRep.h"
 #include "exec/Node.h"
 #include "exec/StructuralFunctions.h"
-#include "core/TypePattern.h"
 #include "types/VoidType.h"
 
 #include <algorithm>
@@ -37,30 +38,12 @@ namespace {
 // Types whose values are objects that keep a reference count of their own.
 constexpr uint16_t RetainableFlag = 0x20;
 
-bool unresolvedType(const Type* type) { return type && (type->typeFlags() & Type::UnresolvedFlag); }
-
-std::string qualified(const Symbol* symbol) { return symbol ? symbol->fullyQualifiedName().str() : std::string(); }
-
-const char* qualifiedText(const Symbol* symbol, std::string& keep)
-{
-    keep = qualified(symbol);
-    return keep.c_str();
-}
-
 std::vector<const Type*> typesOf(NodeList args)
 {
     std::vector<const Type*> types;
     for (size_t i = 0; i < args.size(); ++i)
         types.push_back(args[i] ? args[i]->type() : nullptr);
     return types;
-}
-
-std::vector<Node*> nodesOf(NodeList args)
-{
-    std::vector<Node*> nodes;
-    for (size_t i = 0; i < args.size(); ++i)
-        nodes.push_back(args[i]);
-    return nodes;
 }
 
 template <typename Kind>
@@ -72,13 +55,6 @@ std::vector<const Function*> functionsIn(const Symbol* scope, Name name)
     for (const Symbol* s : found)
         if (const auto* f = dynamic_cast<const Kind*>(s)) out.push_back(f);
     return out;
-}
-
-const Function* firstFunctionIn(const Symbol* scope, Name name)
-{
-    for (const Symbol* s = scope ? scope->findSymbol(name) : nullptr; s; s = s->nextOverload())
-        if (const auto* f = dynamic_cast<const Function*>(s)) return f;
-    return nullptr;
 }
 
 const QzLangContext* language(const Context* context) { return dynamic_cast<const QzLangContext*>(context); }
@@ -179,10 +155,9 @@ Node* NodeAssembler::prepareArgument(const Function* function, Node* argument, c
         prepared = cast(argument, parameterType);
     if (!prepared)
     {
-        std::string from, to;
         freportError("cannot convert argument %d of function \"%s\" from \"%s\" to \"%s\"", index,
-                     qualified(function).c_str(), qualifiedText(argument->type(), from),
-                     qualifiedText(parameterType, to));
+                     qualifiedName(function).c_str(), qualifiedName(argument->type()).c_str(),
+                     qualifiedName(parameterType).c_str());
         return nullptr;
     }
     const Type* type = prepared->type();
@@ -198,7 +173,7 @@ Node* NodeAssembler::freeVariableValue(const Function* function, int index)
     Node* value = variable ? dereferenceVariable(variable) : nullptr;
     if (!value)
         freportError("unable to bind free variable \"%s\" in function \"%s\"", parameter ? parameter->name().c_str() : "",
-                     qualified(function).c_str());
+                     qualifiedName(function).c_str());
     return value;
 }
 
@@ -206,7 +181,7 @@ Node* NodeAssembler::callBestFunction(const FunctionVector& candidates, NodeList
 {
     std::vector<const Type*> types = typesOf(args);
     for (size_t i = 0; i < args.size(); ++i)
-        if (args[i] && (!types[i] || unresolvedType(types[i])))
+        if (args[i] && (!types[i] || isUnresolvedType(types[i])))
         {
             if (m_allowUnresolved)
                 return unresolvableCall(candidates.front()->fullyQualifiedName(), args, nullptr);
@@ -306,7 +281,7 @@ void NodeAssembler::showArgs(NodeList args)
     for (size_t i = 0; i < args.size(); ++i)
     {
         const Type* type = args[i] ? args[i]->type() : nullptr;
-        out << (i ? ", " : "") << (type ? qualified(type) : std::string("unresolved type"));
+        out << (i ? ", " : "") << (type ? qualifiedName(type) : std::string("unresolved type"));
     }
     out.flush();
 }
@@ -327,7 +302,7 @@ void NodeAssembler::showOptions(const FunctionVector& candidates, NodeList args)
         else if (!node->type())
             out << "unresolved type";
         else
-            out << qualified(node->type());
+            out << qualifiedName(node->type());
     }
     out << std::endl;
     for (size_t i = 0; i < candidates.size(); ++i)
@@ -343,11 +318,11 @@ Node* NodeAssembler::callExactOverloadedFunction(const Function* function, NodeL
 {
     const size_t count = args.size();
     for (size_t i = 0; i < count; ++i)
-        if (!args[i] || !args[i]->type() || unresolvedType(args[i]->type()))
+        if (!args[i] || !args[i]->type() || isUnresolvedType(args[i]->type()))
         {
             freportError("error calling NodeAssembler::callExactOverloadedFunction(): argument %zu to function \"%s\" "
                          "is unresolved",
-                         i, qualified(function).c_str());
+                         i, qualifiedName(function).c_str());
             return nullptr;
         }
     for (const Symbol* s = function->firstOverload(); s; s = s->nextOverload())
@@ -380,10 +355,10 @@ Node* NodeAssembler::callFunction(const Function* function, NodeList args)
     for (size_t i = 0; i < count; ++i)
     {
         Node* argument = args[i];
-        if (!argument || !argument->type() || unresolvedType(argument->type()))
+        if (!argument || !argument->type() || isUnresolvedType(argument->type()))
         {
             freportError("error calling NodeAssembler::callFunction(): argument %zu to function \"%s\" is unresolved",
-                         i, qualified(function).c_str());
+                         i, qualifiedName(function).c_str());
             return nullptr;
         }
         // A failed conversion fails the call: no call is built with an argument missing.
@@ -492,7 +467,7 @@ Node* NodeAssembler::call(const Symbol* symbol, NodeList args, bool dynamicDispa
     Node* reference = referenceVariable(variable);
     if (!reference)
     {
-        freportError("Unable to reference variable \"%s\"", qualified(variable).c_str());
+        freportError("Unable to reference variable \"%s\"", qualifiedName(variable).c_str());
         return nullptr;
     }
     const Type* referenceType = reference->type();
@@ -511,7 +486,7 @@ Node* NodeAssembler::call(const Symbol* symbol, NodeList args, bool dynamicDispa
         removeNodeList(withObject);
         return node;
     }
-    if (unresolvedType(referenceType))
+    if (isUnresolvedType(referenceType))
     {
         insertNodeAtFront(args, reference);
         return unresolvableCall(m_context->internName("()"), args, nullptr);
@@ -533,11 +508,11 @@ Node* NodeAssembler::call(Node* function, NodeList args, bool dynamicDispatch)
         if (!result) reportError("Function argument mis-match");
         return result;
     }
-    if (!unresolvedType(type))
+    if (!isUnresolvedType(type))
     {
         Node* result = callBestFunction("()", args);
         if (!result)
-            freportError("operator() is not defined for type %s", qualified(type).c_str());
+            freportError("operator() is not defined for type %s", qualifiedName(type).c_str());
         return result;
     }
     const Symbol* memberReference = m_context->placeholder<UnresolvedMemberReference>();
@@ -705,6 +680,14 @@ Node* NodeAssembler::unresolvableReference(Name name)
     markCurrentFunctionUnresolved();
     return new ASTReference(m_context->placeholder<UnresolvedStackReference>(), name, {}, placeholderPosition(),
                             scopeChain());
+}
+
+std::vector<Node*> NodeAssembler::nodesOf(NodeList list)
+{
+    std::vector<Node*> nodes;
+    for (size_t i = 0; i < list.size(); ++i)
+        nodes.push_back(list[i]);
+    return nodes;
 }
 
 Node* NodeAssembler::unresolvableMemberReference(Name name, Node* object)

@@ -1,6 +1,7 @@
 // Conversions between types, the operators' calls, index access and reading
 // a value through a reference.
 #include "compiler/NodeAssembler.h"
+#include "compiler/SymbolQueries.h"
 
 #include "core/ASTNode.h"
 #include "core/Class.h"
@@ -22,10 +23,6 @@
 namespace Qz {
 
 namespace {
-
-bool unresolvedType(const Type* type) { return type && (type->typeFlags() & Type::UnresolvedFlag); }
-
-std::string qualified(const Symbol* symbol) { return symbol ? symbol->fullyQualifiedName().str() : std::string(); }
 
 const Type* referredType(const Type* type)
 {
@@ -50,13 +47,6 @@ const Function* conversionIn(const Symbol* head, const Type* from)
     return byPattern;
 }
 
-const Function* firstFunctionIn(const Symbol* scope, Name name)
-{
-    for (const Symbol* s = scope ? scope->findSymbol(name) : nullptr; s; s = s->nextOverload())
-        if (const auto* f = dynamic_cast<const Function*>(s)) return f;
-    return nullptr;
-}
-
 } // namespace
 
 Node* NodeAssembler::dynamicCast(Node* node, const Type* type)
@@ -74,7 +64,7 @@ Node* NodeAssembler::cast(Node* node, const Type* type)
     if (!node) throw NilArgumentException(nullptr);
     const Type* from = node->type();
     if (from == type) return node;
-    if (unresolvedType(from))
+    if (isUnresolvedType(from))
     {
         NodeList list = newNodeList(node);
         Node* placeholder = unresolvableCast(type->fullyQualifiedName(), list);
@@ -106,10 +96,7 @@ Node* NodeAssembler::cast(Node* node, const Type* type)
 
 Node* NodeAssembler::unresolvableCast(Name typeName, NodeList args)
 {
-    std::vector<Node*> nodes;
-    for (size_t i = 0; i < args.size(); ++i)
-        nodes.push_back(args[i]);
-    Node* node = new ASTCast(m_context->placeholder<UnresolvedCast>(), typeName, nodes, placeholderPosition(),
+    Node* node = new ASTCast(m_context->placeholder<UnresolvedCast>(), typeName, nodesOf(args), placeholderPosition(),
                              scopeChain());
     markCurrentFunctionUnresolved();
     return node;
@@ -135,18 +122,18 @@ Node* NodeAssembler::assignmentOperator(const char* op, Node* left, Node* right)
 {
     const Type* leftType = left->type();
     const Type* rightType = right->type();
-    if (!unresolvedType(leftType) && !unresolvedType(rightType))
+    if (!isUnresolvedType(leftType) && !isUnresolvedType(rightType))
     {
         if (leftType && leftType->isReferenceType())
         {
             const Type* target = referredType(leftType);
             if (Node* converted = cast(right, target)) return binaryOperator(op, left, converted);
-            freportError("cannot cast \"%s\" to \"%s\" for assignment.", qualified(rightType).c_str(),
-                         qualified(target).c_str());
+            freportError("cannot cast \"%s\" to \"%s\" for assignment.", qualifiedName(rightType).c_str(),
+                         qualifiedName(target).c_str());
             return nullptr;
         }
-        freportError("illegal assignment from \"%s\" to \"%s\" in this context.", qualified(rightType).c_str(),
-                     qualified(leftType).c_str());
+        freportError("illegal assignment from \"%s\" to \"%s\" in this context.", qualifiedName(rightType).c_str(),
+                     qualifiedName(leftType).c_str());
         return nullptr;
     }
     return new ASTAssign(m_context->placeholder<UnresolvedAssignment>(), left, right, placeholderPosition(),
@@ -155,17 +142,14 @@ Node* NodeAssembler::assignmentOperator(const char* op, Node* left, Node* right)
 
 Node* NodeAssembler::memberOperator(const char* op, Node* object, NodeList args)
 {
-    bool unresolved = unresolvedType(object->type());
+    bool unresolved = isUnresolvedType(object->type());
     for (size_t i = 0; i < args.size() && !unresolved; ++i)
-        unresolved = args[i] && unresolvedType(args[i]->type());
+        unresolved = args[i] && isUnresolvedType(args[i]->type());
     if (unresolved)
     {
         insertNodeAtFront(args, object);
         markCurrentFunctionUnresolved();
-        std::vector<Node*> nodes;
-        for (size_t i = 0; i < args.size(); ++i)
-            nodes.push_back(args[i]);
-        return new ASTIndexMember(m_context->placeholder<UnresolvedCall>(), nodes, placeholderPosition(),
+        return new ASTIndexMember(m_context->placeholder<UnresolvedCall>(), nodesOf(args), placeholderPosition(),
                                   scopeChain());
     }
     const Type* type = referredType(object->type());
@@ -175,7 +159,7 @@ Node* NodeAssembler::memberOperator(const char* op, Node* object, NodeList args)
     {
         if (!function)
         {
-            freportError("operator%s not defined for type %s", op, qualified(type).c_str());
+            freportError("operator%s not defined for type %s", op, qualifiedName(type).c_str());
             return nullptr;
         }
         Node* node = callMethod(function, dereferenceLValue(object), args);
@@ -194,7 +178,7 @@ Node* NodeAssembler::dereferenceLValue(Node* node)
     if (!node) return nullptr;
     const Type* type = node->type();
     if (!type) return node;
-    if (unresolvedType(type))
+    if (isUnresolvedType(type))
     {
         if (node->symbol == m_context->placeholder<UnresolvedMemberReference>()) return node;
         return new ASTDereference(m_context->placeholder<UnresolvedDereference>(), {node}, placeholderPosition(),

@@ -2,6 +2,7 @@
 // constant function object, symbolic constants; and the retain and release
 // calls of reference-counted types.
 #include "compiler/NodeAssembler.h"
+#include "compiler/SymbolQueries.h"
 
 #include "core/Context.h"
 #include "core/Function.h"
@@ -30,10 +31,6 @@ bool reducible(const Function* f)
 {
     return f->isPure() && (f->isPureIfArgsPure() || !f->hasSideEffects());
 }
-
-bool unresolvedType(const Type* type) { return type && (type->typeFlags() & Type::UnresolvedFlag); }
-
-std::string qualified(const Symbol* symbol) { return symbol ? symbol->fullyQualifiedName().str() : std::string(); }
 
 } // namespace
 
@@ -104,7 +101,7 @@ Node* NodeAssembler::constReduce(const Function* function, Node* node)
     if (result && (result->typeFlags() & ClassObjectsFlag) &&
         function->fullyQualifiedName() == result->name())
         return node;
-    if (function == noOpFunction() || !result || unresolvedType(result) || !m_thread) return node;
+    if (function == noOpFunction() || !result || isUnresolvedType(result) || !m_thread) return node;
     const size_t count = node->numArgs();
     for (size_t i = 0; i < count; ++i)
     {
@@ -118,7 +115,7 @@ Node* NodeAssembler::constReduce(const Function* function, Node* node)
         {
             freportWarning("While trying to reduce function \"%s\", argument %zu which should have been a function "
                            "object of type \"%s\" was found to be nil",
-                           qualified(function).c_str(), i, qualified(functionType).c_str());
+                           qualifiedName(function).c_str(), i, qualifiedName(functionType).c_str());
             return node;
         }
         if (!object->function || !reducible(object->function)) return node;
@@ -184,7 +181,7 @@ Node* NodeAssembler::retainOrRelease(Node* node, bool retain)
         freportError("Function \"%s\" of type %s does not have proper signature", function->name().c_str(),
                      type->name().c_str());
     }
-    freportError("Type \"%s\" requires \"%s\" function but does not implement it", qualified(type).c_str(), which);
+    freportError("Type \"%s\" requires \"%s\" function but does not implement it", qualifiedName(type).c_str(), which);
     return node;
 }
 
