@@ -19,4 +19,14 @@ ZolApp::VideoDevice::DataFormat HostGLDevice::dataFormatAtIndex(size_t) const
     return f;
 }
 
+void clearRect(const ZolGLF::GLFBO* fbo, int x, int y, int w, int h, const float (&colour)[4])
+{
+    fbo->bind(GL_FRAMEBUFFER);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 } // namespace ZolTest

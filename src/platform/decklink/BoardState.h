@@ -1,6 +1,7 @@
 #ifndef DECKLINK_BOARDSTATE_H
 #define DECKLINK_BOARDSTATE_H
 
+#include "Playback.h"
 #include "StandIn/DeckLinkBoards.h"
 
 #include <memory>
@@ -25,6 +26,7 @@ struct BoardState
     BMDProfileID activeProfile;
     IDeckLinkProfileCallback* profileCallback = nullptr;
     std::thread activation;
+    Playback playback{script};
 };
 
 std::vector<std::shared_ptr<BoardState>> boards();

@@ -52,8 +52,9 @@ BMDProfileID activeProfile(size_t board)
 
 void logCall(const std::string& call)
 {
+    const std::string entry = onDriverThread() ? call + " [driver thread]" : call;
     const std::lock_guard<std::mutex> lock(scriptMutex);
-    logged.push_back(call);
+    logged.push_back(entry);
 }
 
 std::vector<std::string> calls()
@@ -66,6 +67,26 @@ void clearCalls()
 {
     const std::lock_guard<std::mutex> lock(scriptMutex);
     logged.clear();
+}
+
+std::vector<PlayedFrame> playedFrames(size_t board)
+{
+    return boards().at(board)->playback.played();
+}
+
+std::vector<ScheduledAudio> scheduledAudio(size_t board)
+{
+    return boards().at(board)->playback.audio();
+}
+
+void holdPlayback(size_t board, bool hold)
+{
+    boards().at(board)->playback.hold(hold);
+}
+
+bool stepPlayback(size_t board, size_t periods)
+{
+    return boards().at(board)->playback.step(periods);
 }
 
 void objectMade(const std::string& kind)

@@ -39,6 +39,11 @@ typedef uint32_t BMDDeckLinkConfigurationID;
 typedef uint32_t BMDDeckLinkAttributeID;
 typedef uint32_t BMDDeckLinkFrameMetadataID;
 typedef uint32_t BMDVideo3DPackingFormat;
+typedef uint32_t BMDOutputFrameCompletionResult;
+typedef uint32_t BMDAudioSampleRate;
+typedef uint32_t BMDAudioSampleType;
+typedef uint32_t BMDAudioOutputStreamType;
+typedef uint32_t BMDBufferAccessFlags;
 
 enum : BMDPixelFormat
 {
@@ -103,6 +108,21 @@ enum : uint32_t
     bmdVideo3DPackingLeftOnly = 0x6c656674,                                 // 'left'
 };
 
+enum : uint32_t
+{
+    bmdOutputFrameCompleted = 0,
+    bmdOutputFrameDisplayedLate = 1,
+    bmdOutputFrameDropped = 2,
+    bmdOutputFrameFlushed = 3,
+    bmdAudioSampleRate48kHz = 48000,
+    bmdAudioSampleType16bitInteger = 16,
+    bmdAudioSampleType32bitInteger = 32,
+    bmdAudioOutputStreamContinuous = 0,
+    bmdBufferAccessRead = 1,
+    bmdBufferAccessWrite = 2,
+    bmdBufferAccessReadAndWrite = 3,
+};
+
 class IUnknown
 {
   public:
@@ -162,6 +182,30 @@ class IDeckLinkVideoFrame3DExtensions : public IUnknown
     virtual HRESULT GetFrameForRightEye(IDeckLinkVideoFrame** rightEyeFrame) = 0;
 };
 
+// The pixel memory of a frame, reached between StartAccess and EndAccess.
+class IDeckLinkVideoBuffer : public IUnknown
+{
+  public:
+    virtual HRESULT GetBytes(void** buffer) = 0;
+    virtual HRESULT StartAccess(BMDBufferAccessFlags flags) = 0;
+    virtual HRESULT EndAccess(BMDBufferAccessFlags flags) = 0;
+};
+
+// Called by the driver when a scheduled frame is done with and when playback has stopped.
+class IDeckLinkVideoOutputCallback : public IUnknown
+{
+  public:
+    virtual HRESULT ScheduledFrameCompleted(IDeckLinkVideoFrame* frame, BMDOutputFrameCompletionResult result) = 0;
+    virtual HRESULT ScheduledPlaybackHasStopped() = 0;
+};
+
+// Called by the driver when it wants audio; preroll is true once after BeginAudioPreroll.
+class IDeckLinkAudioOutputCallback : public IUnknown
+{
+  public:
+    virtual HRESULT RenderAudioSamples(bool preroll) = 0;
+};
+
 class IDeckLinkConfiguration : public IUnknown
 {
   public:
@@ -210,6 +254,22 @@ class IDeckLinkOutput : public IUnknown
     virtual HRESULT RowBytesForPixelFormat(BMDPixelFormat pixelFormat, int32_t width, int32_t* rowBytes) = 0;
     virtual HRESULT CreateVideoFrame(int32_t width, int32_t height, int32_t rowBytes, BMDPixelFormat pixelFormat,
                                      BMDFrameFlags flags, IDeckLinkMutableVideoFrame** frame) = 0;
+
+    // Scheduled playback: frames and audio placed on the board's timeline,
+    // played from StartScheduledPlayback on.
+    virtual HRESULT SetScheduledFrameCompletionCallback(IDeckLinkVideoOutputCallback* callback) = 0;
+    virtual HRESULT ScheduleVideoFrame(IDeckLinkVideoFrame* frame, BMDTimeValue displayTime,
+                                       BMDTimeValue displayDuration, BMDTimeScale timeScale) = 0;
+    virtual HRESULT StartScheduledPlayback(BMDTimeValue startTime, BMDTimeScale timeScale, double speed) = 0;
+    virtual HRESULT StopScheduledPlayback(BMDTimeValue stopTime, BMDTimeValue* actualStopTime,
+                                          BMDTimeScale timeScale) = 0;
+    virtual HRESULT EnableAudioOutput(BMDAudioSampleRate sampleRate, BMDAudioSampleType sampleType,
+                                      uint32_t channelCount, BMDAudioOutputStreamType streamType) = 0;
+    virtual HRESULT DisableAudioOutput() = 0;
+    virtual HRESULT SetAudioCallback(IDeckLinkAudioOutputCallback* callback) = 0;
+    virtual HRESULT BeginAudioPreroll() = 0;
+    virtual HRESULT ScheduleAudioSamples(void* buffer, uint32_t sampleFrameCount, BMDTimeValue streamTime,
+                                         BMDTimeScale timeScale, uint32_t* sampleFramesWritten) = 0;
 };
 
 class IDeckLink : public IUnknown
@@ -240,6 +300,10 @@ inline constexpr REFIID IID_IDeckLinkVideoFrame = {0x5a, 0x4f, 0x4c, 0x44, 0x4c,
 inline constexpr REFIID IID_IDeckLinkMutableVideoFrame = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0c};
 inline constexpr REFIID IID_IDeckLinkVideoFrame3DExtensions = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20};
 inline constexpr REFIID IID_IDeckLinkVideoFrameMutableMetadataExtensions = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21};
+// Of the scheduled-playback interfaces.
+inline constexpr REFIID IID_IDeckLinkVideoBuffer = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01};
+inline constexpr REFIID IID_IDeckLinkVideoOutputCallback = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x02};
+inline constexpr REFIID IID_IDeckLinkAudioOutputCallback = {0x5a, 0x4f, 0x4c, 0x44, 0x4c, 0x4b, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03};
 
 inline bool operator==(const REFIID& a, const REFIID& b)
 {

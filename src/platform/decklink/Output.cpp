@@ -2,7 +2,9 @@
 #include "Fakes.h"
 #include "VideoFrame.h"
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 namespace DeckLinkStandIn {
 
@@ -85,13 +87,29 @@ class Output : public Counted<IDeckLinkOutput>
         return result;
     }
 
-    HRESULT EnableVideoOutput(BMDDisplayMode mode, BMDVideoOutputFlags flags) override
+    ~Output() override
     {
-        return m_board->result("IDeckLinkOutput::EnableVideoOutput", S_OK,
-                               "(" + hex(mode) + "," + std::to_string(flags) + ")");
+        if (m_videoEnabled) m_board->playback.disableVideo();
     }
 
-    HRESULT DisableVideoOutput() override { return m_board->result("IDeckLinkOutput::DisableVideoOutput", S_OK); }
+    HRESULT EnableVideoOutput(BMDDisplayMode mode, BMDVideoOutputFlags flags) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::EnableVideoOutput", S_OK,
+                                               "(" + hex(mode) + "," + std::to_string(flags) + ")");
+        if (result == S_OK)
+        {
+            m_board->playback.enableVideo(mode);
+            m_videoEnabled = true;
+        }
+        return result;
+    }
+
+    HRESULT DisableVideoOutput() override
+    {
+        m_board->playback.disableVideo();
+        m_videoEnabled = false;
+        return m_board->result("IDeckLinkOutput::DisableVideoOutput", S_OK);
+    }
 
     HRESULT RowBytesForPixelFormat(BMDPixelFormat pixelFormat, int32_t width, int32_t* rowBytes) override
     {
@@ -114,8 +132,88 @@ class Output : public Counted<IDeckLinkOutput>
         return result;
     }
 
+    HRESULT SetScheduledFrameCompletionCallback(IDeckLinkVideoOutputCallback* callback) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::SetScheduledFrameCompletionCallback", S_OK,
+                                               callback ? "" : "(null)");
+        if (result == S_OK) m_board->playback.setVideoCallback(callback);
+        return result;
+    }
+
+    HRESULT ScheduleVideoFrame(IDeckLinkVideoFrame* frame, BMDTimeValue displayTime, BMDTimeValue displayDuration,
+                               BMDTimeScale timeScale) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::ScheduleVideoFrame", S_OK,
+                                               "(" + std::to_string(displayTime) + "," +
+                                                   std::to_string(displayDuration) + "," +
+                                                   std::to_string(timeScale) + ")");
+        if (!frame) return E_INVALIDARG;
+        if (result == S_OK) m_board->playback.schedule(frame, displayTime, displayDuration, timeScale);
+        if (m_board->script.scheduleCallSeconds > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(m_board->script.scheduleCallSeconds));
+        return result;
+    }
+
+    HRESULT StartScheduledPlayback(BMDTimeValue startTime, BMDTimeScale timeScale, double speed) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::StartScheduledPlayback", S_OK,
+                                               "(" + std::to_string(startTime) + "," + std::to_string(timeScale) +
+                                                   "," + std::to_string(speed) + ")");
+        if (result != S_OK) return result;
+        return m_board->playback.start(startTime, timeScale, speed) ? S_OK : E_FAIL;
+    }
+
+    HRESULT StopScheduledPlayback(BMDTimeValue stopTime, BMDTimeValue* actualStopTime, BMDTimeScale timeScale) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::StopScheduledPlayback", S_OK,
+                                               "(" + std::to_string(stopTime) + "," + std::to_string(timeScale) + ")");
+        if (actualStopTime) *actualStopTime = stopTime;
+        m_board->playback.stop();
+        return result;
+    }
+
+    HRESULT EnableAudioOutput(BMDAudioSampleRate sampleRate, BMDAudioSampleType sampleType, uint32_t channelCount,
+                              BMDAudioOutputStreamType streamType) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::EnableAudioOutput", S_OK,
+                                               "(" + std::to_string(sampleRate) + "," + std::to_string(sampleType) +
+                                                   "," + std::to_string(channelCount) + "," +
+                                                   std::to_string(streamType) + ")");
+        if (result == S_OK) m_board->playback.enableAudio(sampleType, channelCount);
+        return result;
+    }
+
+    HRESULT DisableAudioOutput() override { return m_board->result("IDeckLinkOutput::DisableAudioOutput", S_OK); }
+
+    HRESULT SetAudioCallback(IDeckLinkAudioOutputCallback* callback) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::SetAudioCallback", S_OK, callback ? "" : "(null)");
+        if (result == S_OK) m_board->playback.setAudioCallback(callback);
+        return result;
+    }
+
+    HRESULT BeginAudioPreroll() override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::BeginAudioPreroll", S_OK);
+        if (result == S_OK) m_board->playback.beginAudioPreroll();
+        return result;
+    }
+
+    HRESULT ScheduleAudioSamples(void* buffer, uint32_t sampleFrameCount, BMDTimeValue streamTime,
+                                 BMDTimeScale timeScale, uint32_t* sampleFramesWritten) override
+    {
+        const HRESULT result = m_board->result("IDeckLinkOutput::ScheduleAudioSamples", S_OK,
+                                               "(" + std::to_string(sampleFrameCount) + "," +
+                                                   std::to_string(streamTime) + "," + std::to_string(timeScale) + ")");
+        if (!buffer) return E_INVALIDARG;
+        if (result == S_OK) m_board->playback.scheduleAudio(buffer, sampleFrameCount, streamTime, timeScale);
+        if (sampleFramesWritten) *sampleFramesWritten = result == S_OK ? sampleFrameCount : 0;
+        return result;
+    }
+
   private:
     const std::shared_ptr<BoardState> m_board;
+    bool m_videoEnabled = false;
 };
 
 } // namespace

@@ -63,7 +63,7 @@ class MetadataExtensions : public Counted<IDeckLinkVideoFrameMutableMetadataExte
     IDeckLinkVideoFrame* const m_frame;
 };
 
-class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>
+class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>, public IDeckLinkVideoBuffer
 {
   public:
     VideoFrame(std::shared_ptr<BoardState> board, long width, long height, long rowBytes, BMDPixelFormat pixelFormat,
@@ -82,8 +82,8 @@ class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>
         frames.erase(std::find(frames.begin(), frames.end(), this));
     }
 
-    // Also answers as a plain frame, with its metadata extensions, and through
-    // its interface provider.
+    // Also answers as a plain frame, with its pixel memory, with its metadata
+    // extensions, and through its interface provider.
     HRESULT QueryInterface(REFIID iid, LPVOID* out) override
     {
         if (!out) return E_INVALIDARG;
@@ -94,6 +94,12 @@ class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>
         {
             AddRef();
             *out = static_cast<IDeckLinkVideoFrame*>(this);
+            return S_OK;
+        }
+        if (iid == IID_IDeckLinkVideoBuffer)
+        {
+            AddRef();
+            *out = static_cast<IDeckLinkVideoBuffer*>(this);
             return S_OK;
         }
         if (iid == IID_IDeckLinkVideoFrameMutableMetadataExtensions)
@@ -127,8 +133,34 @@ class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>
         return result;
     }
 
+    ULONG AddRef() override { return Counted::AddRef(); }
+    ULONG Release() override { return Counted::Release(); }
+    HRESULT GetBytes(void** buffer) override { return bytes(buffer); }
+    HRESULT StartAccess(BMDBufferAccessFlags) override { return startAccess(); }
+    HRESULT EndAccess(BMDBufferAccessFlags) override { return endAccess(); }
+
   private:
     const std::shared_ptr<BoardState> m_board;
+    // The pixel memory: one side (the plug-in or the driver) at a time, between
+    // StartAccess and EndAccess.
+    HRESULT bytes(void** buffer)
+    {
+        if (!buffer) return E_INVALIDARG;
+        *buffer = m_bytes.get();
+        return S_OK;
+    }
+    HRESULT startAccess()
+    {
+        m_access.lock();
+        return S_OK;
+    }
+    HRESULT endAccess()
+    {
+        m_access.unlock();
+        return S_OK;
+    }
+
+    std::mutex m_access;
     const long m_width;
     const long m_height;
     const long m_rowBytes;

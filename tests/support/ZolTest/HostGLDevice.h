@@ -30,6 +30,10 @@ class HostGLDevice : public ZolGLF::GLVideoDevice
     ZolGLF::GLFBO m_frame;
 };
 
+// Clears the pixel rectangle [x, x + w) x [y, y + h) of fbo, y counted from
+// the bottom row, to the colour (components from 0 to 1).
+void clearRect(const ZolGLF::GLFBO* fbo, int x, int y, int w, int h, const float (&colour)[4]);
+
 } // namespace ZolTest
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <DeckLinkAPI.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -34,13 +35,45 @@ struct BoardScript
     double activationDelay = 0.0;
     // "Interface::Method" -> the result that call returns instead of its own.
     std::map<std::string, HRESULT> forcedResults;
+
+    // Scheduled playback: frame periods go by this many times faster than the
+    // mode's rate; with holdPlayback none goes by until stepPlayback.
+    double playbackSpeed = 1.0;
+    bool holdPlayback = false;
+    // The n-th completion (from 0) reports this result instead of its own.
+    std::map<size_t, BMDOutputFrameCompletionResult> completionResults;
+    // Seconds each ScheduleVideoFrame takes before it returns.
+    double scheduleCallSeconds = 0.0;
+};
+
+// A frame the board played (or completed without playing: dropped, flushed).
+struct PlayedFrame
+{
+    BMDTimeValue displayTime;
+    BMDTimeValue duration;
+    BMDTimeScale timeScale;
+    BMDOutputFrameCompletionResult result;
+    BMDFrameFlags flags;
+    long rowBytes;
+    // The frame's memory when it was played, rows as stored; empty when not played.
+    std::vector<uint8_t> bytes;
+};
+
+// Audio handed to the board: where on its timeline and what.
+struct ScheduledAudio
+{
+    BMDTimeValue streamTime;
+    uint32_t sampleFrames;
+    BMDTimeScale timeScale;
+    std::vector<uint8_t> bytes;
 };
 
 // Replaces the boards every later iterator lists.
 void setBoards(const std::vector<BoardScript>& boards);
 // The profile a board has now (after any confirmed activation).
 BMDProfileID activeProfile(size_t board);
-// Calls made on the boards, "Interface::Method(arguments)" in order.
+// Calls made on the boards, "Interface::Method(arguments)" in order; a call
+// made from a board's driver thread ends in " [driver thread]".
 std::vector<std::string> calls();
 void clearCalls();
 
@@ -51,6 +84,16 @@ int liveObjects();
 // The video frames alive now, oldest first, each with a reference the caller
 // releases. Call it while no other thread releases frames.
 std::vector<IDeckLinkMutableVideoFrame*> liveVideoFrames();
+
+// What a board's scheduled playback did since video output was last enabled.
+std::vector<PlayedFrame> playedFrames(size_t board);
+std::vector<ScheduledAudio> scheduledAudio(size_t board);
+// Stops or restarts the passing of frame periods (playback itself goes on).
+void holdPlayback(size_t board, bool hold);
+// Lets `periods` frame periods of a held board go by and waits, at most ten
+// seconds, until their completions have been called back; false when they
+// were not (no playback running).
+bool stepPlayback(size_t board, size_t periods);
 
 // Makes the framework folder under root (as CoreFoundation's stand-in
 // resolves it) with this library inside, so a plug-in can load it.

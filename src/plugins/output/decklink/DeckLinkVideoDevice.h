@@ -1,16 +1,22 @@
 #ifndef BMDOUTPUT_DECKLINKVIDEODEVICE_H
 #define BMDOUTPUT_DECKLINKVIDEODEVICE_H
 
+#include "DeckLinkCallbacks.h"
 #include "DeckLinkFormats.h"
 #include "DeckLinkOwned.h"
 #include "HDRMetadata.h"
 #include "StereoVideoFrame.h"
 
 #include <DeckLinkAPI.h>
+#include <ZolGLF/GL.h>
 #include <ZolGLF/GLBindableVideoDevice.h>
+#include <ZolUtil/Timer.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +82,62 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     void clearCaches() const override;
     void syncBuffers() const override;
 
+    // The per-frame path, on the host's OpenGL thread.
+    void bind(const ZolGLF::GLVideoDevice* glDevice) const override;
+    void bind2(const ZolGLF::GLVideoDevice* left, const ZolGLF::GLVideoDevice* right) const override;
+    void unbind() const override;
+    // True for the first three frames of a run, then once per frame the board completed.
+    bool readyForTransfer() const override;
+    void transfer(const ZolGLF::GLFBO* fbo) const override;
+    void transfer2(const ZolGLF::GLFBO* left, const ZolGLF::GLFBO* right) const override;
+    // The audio of the next new picture: at most `count` sample frames, the
+    // rest of the frame's share silent; null stops audio until the next call.
+    void transferAudio(void* samples, size_t count) const override;
+
+    // From the driver's callbacks: the board is done with a frame (schedule
+    // the next), and it asks for audio (start playback after the preroll).
+    void scheduledFrameCompleted();
+    void renderAudioSamples(bool preroll);
+
   private:
+    // One pixel-pack buffer of the read-back ring.
+    struct PBOData
+    {
+        enum State
+        {
+            Mapped = 1,
+            Idle = 3
+        };
+        explicit PBOData(GLuint name) : buffer(name) {}
+        // Takes the state mutex, reporting a wait of more than a millisecond.
+        void lockState();
+        void unlockState() { stateMutex.unlock(); }
+
+        GLuint buffer;
+        int state = Idle;
+        const ZolGLF::GLFBO* object = nullptr;
+        std::mutex stateMutex;
+    };
+
+    void transferChannel(size_t channel, const ZolGLF::GLFBO* fbo) const;
+    void transferChannelPBO(size_t channel, const ZolGLF::GLFBO* fbo, IDeckLinkMutableVideoFrame* frame) const;
+    void transferChannelReadPixels(const ZolGLF::GLFBO* fbo, IDeckLinkMutableVideoFrame* frame) const;
+    // Steps 3-5 of a transfer: the clock, the preroll frames and the audio preroll.
+    void advanceRun() const;
+    // Converts a read-back picture (rows bottom first, as OpenGL gives them)
+    // into the frame's pixel format, in the frame's memory.
+    void convertInto(const void* readBack, IDeckLinkMutableVideoFrame* frame) const;
+    // Bytes of one read-back pixel of the current data format.
+    size_t readBackPixelSize() const;
+    // Places the current frame at the next slot of the board's timeline,
+    // with the latest audio when the picture is new.
+    void scheduleFrame() const;
+    // Under m_audioMutex.
+    void scheduleAudio(int64_t position) const;
+    void reportSkippedFrame() const;
+    // Open's run state, audio blocks and callbacks; close's counterpart.
+    void startRun();
+    void stopRun();
     // The pixel formats the board plays in mode with the current transport.
     std::vector<DeckLinkDataFormat> dataFormatsFor(BMDDisplayMode mode) const;
     // Idle black output and the transport's SDI links.
@@ -104,7 +165,7 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     IDeckLinkOutput* m_outputDevice;
     IDeckLink* m_device;
     IDeckLinkConfiguration* m_configuration = nullptr;
-    std::deque<IDeckLinkMutableVideoFrame*> m_outputFrames;
+    mutable std::deque<IDeckLinkMutableVideoFrame*> m_outputFrames;
     // The pairs of the ring, keyed by their right frame.
     std::map<IDeckLinkMutableVideoFrame*, Owned<StereoVideoFrame::Provider>> m_stereoProviders;
     HDRMetadata m_hdrMetadata;
@@ -112,7 +173,7 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     bool m_usePBO = true;
     size_t m_ringBufferSize = 5;
     size_t m_outputRingSize = 5;
-    bool m_isOpen = false;
+    std::atomic<bool> m_isOpen{false};
     bool m_stereo = false;
     size_t m_width = 0;
     size_t m_height = 0;
@@ -124,6 +185,34 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     size_t m_syncMode = 0;
     size_t m_syncSource = 0;
     size_t m_audioFormat = 0;
+
+    // The run: read-back, scheduling and audio.
+    GLenum m_glFormat = 0;
+    GLenum m_glType = 0;
+    int64_t m_framesPerSecond = 0;
+    mutable std::deque<std::unique_ptr<PBOData>> m_pboQueue;
+    // The buffer read on the previous transfer of a channel (entry 1 for the
+    // first channel of a stereo device).
+    mutable PBOData* m_lastPBO[2] = {nullptr, nullptr};
+    // The host's direct read-back before conversion.
+    mutable std::vector<unsigned char> m_readBack;
+    mutable std::atomic<IDeckLinkMutableVideoFrame*> m_currentOutputFrame{nullptr};
+    mutable size_t m_readyForTransferCalls = 0;
+    mutable std::mutex m_videoMutex;
+    mutable bool m_frameCompleted = true;
+    // Guards what scheduling touches (the count, the last frame, the audio blocks).
+    mutable std::mutex m_audioMutex;
+    mutable int64_t m_scheduledFrameCount = 0;
+    mutable IDeckLinkVideoFrame* m_previouslyScheduledFrame = nullptr;
+    mutable bool m_hasAudio = false;
+    size_t m_audioChannels = 0;
+    size_t m_audioBytesPerSample = 0;
+    size_t m_audioBlockSamples = 0;
+    mutable std::vector<unsigned char> m_audioBuffers[2];
+    // The block the next transferAudio fills.
+    mutable size_t m_audioBufferIndex = 0;
+    mutable ZolUtil::Timer m_skippedFrameTimer{false};
+    DeckLinkCallbacks m_callbacks{*this};
 
     // The verbose option of the last open, of any device.
     static bool m_infoFeedback;

@@ -4,9 +4,11 @@
 #include "DeckLinkOwned.h"
 
 #include <ZolExc/Throw.h>
+#include <ZolGLF/GLFormats.h>
 
 #include <iostream>
 #include <stdexcept>
+#include <tuple>
 
 namespace BmdOutput {
 
@@ -29,7 +31,6 @@ void DeckLinkVideoDevice::open(const std::vector<std::string>& args)
     m_usePBO = !options.basicReadback;
     std::cout << (m_usePBO ? "INFO: using PBOs with immediate copy" : "INFO: using basic readback") << std::endl;
     readHDRMetadata(options.hdrMetadata);
-    m_frameCount = 0;
 
     if (m_videoFormats.empty()) ZolExc::throwWith("BlackMagic: ", name(), " offers no video format");
     const DeckLinkVideoFormat& video = m_videoFormats.at(m_videoFormat);
@@ -49,6 +50,7 @@ void DeckLinkVideoDevice::open(const std::vector<std::string>& args)
     m_ringBufferSize = static_cast<size_t>(options.ringBufferSize);
 
     configureBoard();
+    std::tie(m_glFormat, m_glType) = ZolGLF::textureFormatFromDataFormat(data.internalFormat);
     m_stereo = stereo;
     m_outputRingSize = m_ringBufferSize * (stereo ? 2 : 1);
     readDisplayMode(video.displayMode);
@@ -59,6 +61,7 @@ void DeckLinkVideoDevice::open(const std::vector<std::string>& args)
         ZolExc::throwWith("Cannot enable video output on DeckLink.");
     makeFrameRing(data);
     if (stereo) pairStereoFrames();
+    startRun();
     m_isOpen = true;
 }
 
@@ -90,6 +93,8 @@ void DeckLinkVideoDevice::readDisplayMode(BMDDisplayMode mode)
         m_width = static_cast<size_t>(found->GetWidth());
         m_height = static_cast<size_t>(found->GetHeight());
         found->GetFrameRate(&m_frameDuration, &m_timeScale);
+        if (m_frameDuration <= 0 || m_timeScale <= 0)
+            ZolExc::throwWith("BlackMagic: the board gives display mode 0x", std::hex, mode, " no frame rate");
         return;
     }
     ZolExc::throwWith("Cannot get specified BMDDisplayMode on DeckLink.");
@@ -126,7 +131,7 @@ void DeckLinkVideoDevice::close()
     if (!m_isOpen) return;
     m_isOpen = false;
     unbind();
-    m_outputDevice->DisableVideoOutput();
+    stopRun();
     releaseFrameRing();
     GLBindableVideoDevice::close();
 }

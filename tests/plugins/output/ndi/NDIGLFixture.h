@@ -49,12 +49,8 @@ class NDIGLTest : public NDIPluginTest
     static void clearRect(const ZolGLF::GLFBO* fbo, int x, int y, int w, int h, std::array<int, 4> codes,
                           float maxCode = 255.0f)
     {
-        fbo->bind(GL_FRAMEBUFFER);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
-        glClearColor(codes[0] / maxCode, codes[1] / maxCode, codes[2] / maxCode, codes[3] / maxCode);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+        const float colour[4] = {codes[0] / maxCode, codes[1] / maxCode, codes[2] / maxCode, codes[3] / maxCode};
+        ZolTest::clearRect(fbo, x, y, w, h, colour);
     }
 
     void bind() { device->bind(m_host.get()); }
