@@ -7,19 +7,11 @@
 #include <ZolGLF/GLFBO.h>
 
 #include <algorithm>
-#include <iostream>
 #include <stdexcept>
 
 namespace BmdOutput {
 
 namespace {
-
-// 10-bit words are read with the first component in the lowest bits, the
-// layout the converters take.
-GLenum readBackType(GLenum type)
-{
-    return type == GL_UNSIGNED_INT_10_10_10_2 ? GL_UNSIGNED_INT_2_10_10_10_REV : type;
-}
 
 // The frame's pixel memory, open for writing while it lives.
 class FrameAccess
@@ -51,14 +43,6 @@ class FrameAccess
 
 } // namespace
 
-void DeckLinkVideoDevice::PBOData::lockState()
-{
-    ZolUtil::Timer timer;
-    stateMutex.lock();
-    const double waited = timer.elapsed();
-    if (waited > 0.001) std::cout << "lockState for " << waited << std::endl;
-}
-
 size_t DeckLinkVideoDevice::readBackPixelSize() const
 {
     return std::max<size_t>(4, pixelSizeInBytes(m_dataFormats.at(m_dataFormat).internalFormat));
@@ -67,19 +51,8 @@ size_t DeckLinkVideoDevice::readBackPixelSize() const
 void DeckLinkVideoDevice::bind(const ZolGLF::GLVideoDevice*) const
 {
     if (m_usePBO)
-    {
-        const size_t buffers = m_ringBufferSize * (m_stereo ? 2 : 1);
-        const size_t bytes = readBackPixelSize() * m_width * m_height;
-        for (size_t i = 0; i < buffers; ++i)
-        {
-            GLuint buffer = 0;
-            glGenBuffers(1, &buffer);
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_READ);
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-            m_pboQueue.push_back(std::make_unique<PBOData>(buffer));
-        }
-    }
+        m_pboRing.create(m_ringBufferSize * (m_stereo ? 2 : 1), readBackPixelSize() * m_width * m_height,
+                         GL_STATIC_READ);
     resetClock();
 }
 
@@ -91,17 +64,7 @@ void DeckLinkVideoDevice::bind2(const ZolGLF::GLVideoDevice* left, const ZolGLF:
 void DeckLinkVideoDevice::unbind() const
 {
     if (!m_usePBO) return;
-    for (const std::unique_ptr<PBOData>& pbo : m_pboQueue)
-    {
-        if (pbo->state == PBOData::Mapped)
-        {
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, pbo->buffer);
-            glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        }
-        glDeleteBuffers(1, &pbo->buffer);
-    }
-    m_pboQueue.clear();
+    m_pboRing.destroy();
     m_lastPBO[0] = m_lastPBO[1] = nullptr;
 }
 
@@ -140,50 +103,13 @@ void DeckLinkVideoDevice::transferChannelPBO(size_t channel, const ZolGLF::GLFBO
                                              IDeckLinkMutableVideoFrame* frame) const
 {
     const size_t slot = m_stereo && channel == 0 ? 1 : 0;
-    if (PBOData* previous = m_lastPBO[slot])
+    if (ZolGLF::PixelPackRing::Slot* previous = m_lastPBO[slot])
     {
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, previous->buffer);
-        previous->lockState();
-        previous->state = PBOData::Mapped;
-        previous->unlockState();
-        if (const void* mapped = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY))
-        {
-            try
-            {
-                convertInto(mapped, frame);
-            }
-            catch (...)
-            {
-                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-                glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-                throw;
-            }
-        }
-        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        previous->lockState();
-        previous->state = PBOData::Idle;
-        if (previous->object) previous->object->endExternalReadback();
-        previous->object = nullptr;
-        previous->unlockState();
         m_lastPBO[slot] = nullptr;
+        ZolGLF::PixelPackRing::collect(previous, [&](const void* pixels) { convertInto(pixels, frame); });
     }
-
-    if (m_pboQueue.empty())
-    {
-        std::cerr << "ERROR: pboData is NULL!" << std::endl;
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        return;
-    }
-    m_pboQueue.push_back(std::move(m_pboQueue.front()));
-    m_pboQueue.pop_front();
-    PBOData* next = m_pboQueue.back().get();
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, next->buffer);
-    next->lockState();
-    next->object = fbo;
-    next->unlockState();
-    glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), m_glFormat, readBackType(m_glType), nullptr);
-    m_lastPBO[slot] = next;
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    m_lastPBO[slot] = m_pboRing.start(fbo, GLsizei(m_width), GLsizei(m_height), m_glFormat,
+                                      ZolGLF::readBackType(m_glType));
 }
 
 void DeckLinkVideoDevice::transferChannelReadPixels(const ZolGLF::GLFBO* fbo, IDeckLinkMutableVideoFrame* frame) const
@@ -199,7 +125,7 @@ void DeckLinkVideoDevice::transferChannelReadPixels(const ZolGLF::GLFBO* fbo, ID
     else
     {
         m_readBack.resize(readBackPixelSize() * m_width * m_height);
-        glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), m_glFormat, readBackType(m_glType),
+        glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), m_glFormat, ZolGLF::readBackType(m_glType),
                      m_readBack.data());
         convertInto(m_readBack.data(), frame);
     }

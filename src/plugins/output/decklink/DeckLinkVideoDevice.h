@@ -10,6 +10,7 @@
 #include <DeckLinkAPI.h>
 #include <ZolGLF/GL.h>
 #include <ZolGLF/GLBindableVideoDevice.h>
+#include <ZolGLF/PixelPackRing.h>
 #include <ZolUtil/Timer.h>
 
 #include <atomic>
@@ -100,25 +101,6 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     void renderAudioSamples(bool preroll);
 
   private:
-    // One pixel-pack buffer of the read-back ring.
-    struct PBOData
-    {
-        enum State
-        {
-            Mapped = 1,
-            Idle = 3
-        };
-        explicit PBOData(GLuint name) : buffer(name) {}
-        // Takes the state mutex, reporting a wait of more than a millisecond.
-        void lockState();
-        void unlockState() { stateMutex.unlock(); }
-
-        GLuint buffer;
-        int state = Idle;
-        const ZolGLF::GLFBO* object = nullptr;
-        std::mutex stateMutex;
-    };
-
     void transferChannel(size_t channel, const ZolGLF::GLFBO* fbo) const;
     void transferChannelPBO(size_t channel, const ZolGLF::GLFBO* fbo, IDeckLinkMutableVideoFrame* frame) const;
     void transferChannelReadPixels(const ZolGLF::GLFBO* fbo, IDeckLinkMutableVideoFrame* frame) const;
@@ -190,10 +172,10 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     GLenum m_glFormat = 0;
     GLenum m_glType = 0;
     int64_t m_framesPerSecond = 0;
-    mutable std::deque<std::unique_ptr<PBOData>> m_pboQueue;
+    mutable ZolGLF::PixelPackRing m_pboRing;
     // The buffer read on the previous transfer of a channel (entry 1 for the
     // first channel of a stereo device).
-    mutable PBOData* m_lastPBO[2] = {nullptr, nullptr};
+    mutable ZolGLF::PixelPackRing::Slot* m_lastPBO[2] = {nullptr, nullptr};
     // The host's direct read-back before conversion.
     mutable std::vector<unsigned char> m_readBack;
     mutable std::atomic<IDeckLinkMutableVideoFrame*> m_currentOutputFrame{nullptr};

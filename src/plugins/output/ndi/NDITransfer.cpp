@@ -3,36 +3,15 @@
 
 #include <ZolFB/PixelConverters.h>
 #include <ZolGLF/GLFBO.h>
-#include <ZolUtil/Timer.h>
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 namespace NDI {
 
-void NDIVideoDevice::PBOData::lockState()
-{
-    ZolUtil::Timer timer;
-    stateMutex.lock();
-    const double waited = timer.elapsed();
-    if (waited > 0.001) std::cout << "lockState for " << waited << std::endl;
-}
-
 void NDIVideoDevice::bind(const ZolGLF::GLVideoDevice*) const
 {
-    if (m_usePBO)
-    {
-        for (size_t slot = 0; slot < m_ringSize; ++slot)
-        {
-            GLuint buffer = 0;
-            glGenBuffers(1, &buffer);
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
-            glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(m_width * m_height * 4), nullptr, GL_STREAM_READ);
-            m_pboRing.push_back(std::make_unique<PBOData>(buffer));
-        }
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    }
+    if (m_usePBO) m_pboRing.create(m_ringSize, m_width * m_height * 4, GL_STREAM_READ);
     resetClock();
 }
 
@@ -40,8 +19,7 @@ void NDIVideoDevice::bind2(const ZolGLF::GLVideoDevice* left, const ZolGLF::GLVi
 
 void NDIVideoDevice::unbind() const
 {
-    for (const std::unique_ptr<PBOData>& slot : m_pboRing) glDeleteBuffers(1, &slot->buffer);
-    m_pboRing.clear();
+    m_pboRing.destroy();
     m_pending = nullptr;
 }
 
@@ -110,50 +88,18 @@ void NDIVideoDevice::copyToWire(const unsigned char* src, unsigned char* dst) co
         FastMemcpy_MP(dst, src, m_width * m_height * 4);
 }
 
-// 10-bit words are read with the first component in the lowest bits, the
-// layout the converters take.
-static GLenum readBackType(GLenum type)
-{
-    return type == GL_UNSIGNED_INT_10_10_10_2 ? GL_UNSIGNED_INT_2_10_10_10_REV : type;
-}
-
 void NDIVideoDevice::transferChannelPBO(const ZolGLF::GLFBO* fbo, unsigned char* dst) const
 {
     // Finish the read-back the previous call started.
-    if (m_pending)
+    if (ZolGLF::PixelPackRing::Slot* pending = m_pending)
     {
-        PBOData* slot = m_pending;
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, slot->buffer);
-        slot->lockState();
-        slot->state = PBOData::Copying;
-        slot->unlockState();
-        if (const void* mapped = glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY))
-            copyToWire(static_cast<const unsigned char*>(mapped), dst);
-        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        slot->lockState();
-        slot->state = PBOData::Idle;
-        if (slot->fbo) slot->fbo->endExternalReadback();
-        slot->fbo = nullptr;
-        slot->unlockState();
         m_pending = nullptr;
+        ZolGLF::PixelPackRing::collect(pending, [&](const void* pixels) {
+            copyToWire(static_cast<const unsigned char*>(pixels), dst);
+        });
     }
-
-    if (m_pboRing.empty())
-    {
-        std::cerr << "ERROR: pboData is NULL!" << std::endl;
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        return;
-    }
-    m_pboRing.push_back(std::move(m_pboRing.front()));
-    m_pboRing.pop_front();
-    PBOData* slot = m_pboRing.back().get();
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, slot->buffer);
-    slot->lockState();
-    slot->fbo = fbo;
-    slot->unlockState();
-    glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), m_glFormat, readBackType(m_glType), nullptr);
-    m_pending = slot;
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    m_pending =
+        m_pboRing.start(fbo, GLsizei(m_width), GLsizei(m_height), m_glFormat, ZolGLF::readBackType(m_glType));
 }
 
 void NDIVideoDevice::transferChannelReadPixels(const ZolGLF::GLFBO* fbo, unsigned char* dst) const
@@ -162,7 +108,8 @@ void NDIVideoDevice::transferChannelReadPixels(const ZolGLF::GLFBO* fbo, unsigne
     {
         // The same read and conversion as the pixel-buffer path, so both send the same planes.
         m_readBack.resize(m_width * m_height * 4);
-        glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), m_glFormat, readBackType(m_glType), m_readBack.data());
+        glReadPixels(0, 0, GLsizei(m_width), GLsizei(m_height), m_glFormat, ZolGLF::readBackType(m_glType),
+                     m_readBack.data());
         copyToWire(m_readBack.data(), dst);
     }
     else

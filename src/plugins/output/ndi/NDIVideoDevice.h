@@ -6,6 +6,7 @@
 #include <NDI/NDILib.h>
 #include <ZolGLF/GL.h>
 #include <ZolGLF/GLBindableVideoDevice.h>
+#include <ZolGLF/PixelPackRing.h>
 
 #include <deque>
 #include <memory>
@@ -75,24 +76,6 @@ class NDIVideoDevice : public ZolGLF::GLBindableVideoDevice
     static bool m_isInfoFeedback;
 
   private:
-    // One read-back slot: a pixel-pack buffer and the object it was read from.
-    struct PBOData
-    {
-        enum State
-        {
-            Copying = 1,
-            Idle = 3
-        };
-        explicit PBOData(GLuint name) : buffer(name) {}
-        void lockState();
-        void unlockState() { stateMutex.unlock(); }
-
-        GLuint buffer;
-        int state = Idle;
-        const ZolGLF::GLFBO* fbo = nullptr;
-        std::mutex stateMutex;
-    };
-
     void freeBuffers();
     void transferChannel(const ZolGLF::GLFBO* fbo) const;
     void transferChannelPBO(const ZolGLF::GLFBO* fbo, unsigned char* dst) const;
@@ -111,8 +94,8 @@ class NDIVideoDevice : public ZolGLF::GLBindableVideoDevice
     mutable std::deque<std::vector<unsigned char>> m_sendBuffers;
     mutable unsigned char* m_currentSendBuffer = nullptr;
     mutable std::vector<unsigned char> m_readBack; // direct read-back awaiting conversion
-    mutable std::deque<std::unique_ptr<PBOData>> m_pboRing;
-    mutable PBOData* m_pending = nullptr;
+    mutable ZolGLF::PixelPackRing m_pboRing;
+    mutable ZolGLF::PixelPackRing::Slot* m_pending = nullptr; // the read started by the last transfer
     mutable bool m_audioPresent = false;
     mutable std::vector<unsigned char> m_audioBuffer; // two halves, each for the largest cadence entry
     mutable size_t m_audioHalf = 0;                   // the half the next transferAudio fills
