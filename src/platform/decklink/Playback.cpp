@@ -1,5 +1,7 @@
 #include "Playback.h"
 
+#include "VideoFrame.h"
+
 #include <algorithm>
 
 namespace DeckLinkStandIn {
@@ -25,6 +27,24 @@ std::vector<uint8_t> frameBytes(IDeckLinkVideoFrame* frame)
     video->EndAccess(bmdBufferAccessRead);
     video->Release();
     return bytes;
+}
+
+// The pictures and metadata the board shows for a frame: the frame's own and
+// the right eye its 3D extension gives.
+void readPlayed(IDeckLinkVideoFrame* frame, PlayedFrame& played)
+{
+    played.bytes = frameBytes(frame);
+    played.metadata = metadataOf(frame);
+    void* extension = nullptr;
+    if (frame->QueryInterface(IID_IDeckLinkVideoFrame3DExtensions, &extension) != S_OK || !extension) return;
+    auto* stereo = static_cast<IDeckLinkVideoFrame3DExtensions*>(extension);
+    IDeckLinkVideoFrame* right = nullptr;
+    if (stereo->GetFrameForRightEye(&right) == S_OK && right)
+    {
+        played.rightEye = frameBytes(right);
+        right->Release();
+    }
+    stereo->Release();
 }
 
 } // namespace
@@ -219,8 +239,8 @@ void Playback::playPeriod(std::unique_lock<std::mutex>& lock)
         IDeckLinkVideoOutputCallback* callback = m_videoCallback;
         lock.unlock();
         PlayedFrame played{scheduled.displayTime, scheduled.duration, scheduled.timeScale, result,
-                           scheduled.frame->GetFlags(), scheduled.frame->GetRowBytes(), {}};
-        if (result != bmdOutputFrameDropped) played.bytes = frameBytes(scheduled.frame);
+                           scheduled.frame->GetFlags(), scheduled.frame->GetRowBytes(), {}, {}, {}};
+        if (result != bmdOutputFrameDropped) readPlayed(scheduled.frame, played);
         if (callback) callback->ScheduledFrameCompleted(scheduled.frame, result);
         scheduled.frame->Release();
         lock.lock();
@@ -240,21 +260,22 @@ void Playback::flush(std::unique_lock<std::mutex>& lock)
     left.swap(m_timeline);
     m_stopPending = false;
     m_playing = false;
-    IDeckLinkVideoOutputCallback* callback = m_videoCallback;
-    m_wake.notify_all();
-    lock.unlock();
-    std::vector<PlayedFrame> flushed;
     for (const auto& entry : left)
     {
         const Scheduled& scheduled = entry.second;
-        flushed.push_back({scheduled.displayTime, scheduled.duration, scheduled.timeScale, bmdOutputFrameFlushed,
-                           scheduled.frame->GetFlags(), scheduled.frame->GetRowBytes(), {}});
-        if (callback) callback->ScheduledFrameCompleted(scheduled.frame, bmdOutputFrameFlushed);
-        scheduled.frame->Release();
+        m_played.push_back({scheduled.displayTime, scheduled.duration, scheduled.timeScale, bmdOutputFrameFlushed,
+                            scheduled.frame->GetFlags(), scheduled.frame->GetRowBytes(), {}, {}, {}});
+    }
+    IDeckLinkVideoOutputCallback* callback = m_videoCallback;
+    m_wake.notify_all();
+    lock.unlock();
+    for (const auto& entry : left)
+    {
+        if (callback) callback->ScheduledFrameCompleted(entry.second.frame, bmdOutputFrameFlushed);
+        entry.second.frame->Release();
     }
     if (callback) callback->ScheduledPlaybackHasStopped();
     lock.lock();
-    m_played.insert(m_played.end(), flushed.begin(), flushed.end());
 }
 
 void Playback::releaseTimeline()

@@ -3,6 +3,7 @@
 #include "Counted.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -29,14 +30,35 @@ std::mutex framesMutex;
 // Every frame alive, oldest first.
 std::vector<IDeckLinkMutableVideoFrame*> frames;
 
+// The metadata values a frame carries, set from one thread and played from another.
+class FrameMetadata
+{
+  public:
+    void set(uint32_t id, double value)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_values[id] = value;
+    }
+    std::map<uint32_t, double> values() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_values;
+    }
+
+  private:
+    mutable std::mutex m_mutex;
+    std::map<uint32_t, double> m_values;
+};
+
 // Values set on a frame are logged: "IDeckLinkVideoFrameMutableMetadataExtensions::SetFloat(id,value)",
-// the identifier in hexadecimal. Holds a reference on its frame.
+// the identifier in hexadecimal, and kept with the frame. Holds a reference on its frame.
 class MetadataExtensions : public Counted<IDeckLinkVideoFrameMutableMetadataExtensions>
 {
   public:
-    MetadataExtensions(std::shared_ptr<BoardState> board, IDeckLinkVideoFrame* frame)
+    MetadataExtensions(std::shared_ptr<BoardState> board, IDeckLinkVideoFrame* frame,
+                       std::shared_ptr<FrameMetadata> metadata)
         : Counted("IDeckLinkVideoFrameMutableMetadataExtensions", IID_IDeckLinkVideoFrameMutableMetadataExtensions),
-          m_board(std::move(board)), m_frame(frame)
+          m_board(std::move(board)), m_frame(frame), m_metadata(std::move(metadata))
     {
         m_frame->AddRef();
     }
@@ -44,11 +66,17 @@ class MetadataExtensions : public Counted<IDeckLinkVideoFrameMutableMetadataExte
 
     HRESULT SetInt(BMDDeckLinkFrameMetadataID id, int64_t value) override
     {
-        return m_board->result("IDeckLinkVideoFrameMutableMetadataExtensions::SetInt", S_OK, arguments(id, value));
+        const HRESULT result =
+            m_board->result("IDeckLinkVideoFrameMutableMetadataExtensions::SetInt", S_OK, arguments(id, value));
+        if (result == S_OK) m_metadata->set(id, double(value));
+        return result;
     }
     HRESULT SetFloat(BMDDeckLinkFrameMetadataID id, double value) override
     {
-        return m_board->result("IDeckLinkVideoFrameMutableMetadataExtensions::SetFloat", S_OK, arguments(id, value));
+        const HRESULT result =
+            m_board->result("IDeckLinkVideoFrameMutableMetadataExtensions::SetFloat", S_OK, arguments(id, value));
+        if (result == S_OK) m_metadata->set(id, value);
+        return result;
     }
 
   private:
@@ -61,6 +89,7 @@ class MetadataExtensions : public Counted<IDeckLinkVideoFrameMutableMetadataExte
 
     const std::shared_ptr<BoardState> m_board;
     IDeckLinkVideoFrame* const m_frame;
+    const std::shared_ptr<FrameMetadata> m_metadata;
 };
 
 class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>, public IDeckLinkVideoBuffer
@@ -104,7 +133,7 @@ class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>, public IDeckLinkV
         }
         if (iid == IID_IDeckLinkVideoFrameMutableMetadataExtensions)
         {
-            *out = static_cast<IDeckLinkVideoFrameMutableMetadataExtensions*>(new MetadataExtensions(m_board, this));
+            *out = static_cast<IDeckLinkVideoFrameMutableMetadataExtensions*>(new MetadataExtensions(m_board, this, m_metadata));
             return S_OK;
         }
         if (m_provider && iid == m_providedInterface) return m_provider->QueryInterface(iid, out);
@@ -139,6 +168,8 @@ class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>, public IDeckLinkV
     HRESULT StartAccess(BMDBufferAccessFlags) override { return startAccess(); }
     HRESULT EndAccess(BMDBufferAccessFlags) override { return endAccess(); }
 
+    std::map<uint32_t, double> metadata() const { return m_metadata->values(); }
+
   private:
     const std::shared_ptr<BoardState> m_board;
     // The pixel memory: one side (the plug-in or the driver) at a time, between
@@ -161,6 +192,7 @@ class VideoFrame : public Counted<IDeckLinkMutableVideoFrame>, public IDeckLinkV
     }
 
     std::mutex m_access;
+    const std::shared_ptr<FrameMetadata> m_metadata = std::make_shared<FrameMetadata>();
     const long m_width;
     const long m_height;
     const long m_rowBytes;
@@ -177,6 +209,12 @@ IDeckLinkMutableVideoFrame* makeVideoFrame(std::shared_ptr<BoardState> board, lo
                                            long rowBytes, BMDPixelFormat pixelFormat, BMDFrameFlags flags)
 {
     return new VideoFrame(std::move(board), width, height, rowBytes, pixelFormat, flags);
+}
+
+std::map<uint32_t, double> metadataOf(IDeckLinkVideoFrame* frame)
+{
+    const auto* ours = dynamic_cast<const VideoFrame*>(frame);
+    return ours ? ours->metadata() : std::map<uint32_t, double>();
 }
 
 std::vector<IDeckLinkMutableVideoFrame*> liveVideoFrames()

@@ -5,6 +5,7 @@
 
 #include <DeckLinkAPI.h>
 
+#include <map>
 #include <memory>
 
 namespace DeckLinkStandIn {
@@ -16,6 +17,9 @@ long rowBytesFor(BMDPixelFormat pixelFormat, long width);
 // past it is an overrun the sanitizer sees. Its calls are logged on board.
 IDeckLinkMutableVideoFrame* makeVideoFrame(std::shared_ptr<BoardState> board, long width, long height,
                                            long rowBytes, BMDPixelFormat pixelFormat, BMDFrameFlags flags);
+
+// The metadata values set on one of these frames (none for another frame).
+std::map<uint32_t, double> metadataOf(IDeckLinkVideoFrame* frame);
 
 } // namespace DeckLinkStandIn
 

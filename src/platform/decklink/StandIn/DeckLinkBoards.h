@@ -57,6 +57,10 @@ struct PlayedFrame
     long rowBytes;
     // The frame's memory when it was played, rows as stored; empty when not played.
     std::vector<uint8_t> bytes;
+    // The metadata values set on the frame ('hdrx' and the others) when it was played.
+    std::map<uint32_t, double> metadata;
+    // The memory of the right-eye frame its 3D extension gave; empty without one.
+    std::vector<uint8_t> rightEye;
 };
 
 // Audio handed to the board: where on its timeline and what.

@@ -61,11 +61,19 @@ void DeckLinkVideoDevice::reportSkippedFrame() const
     m_skippedFrameTimer.start();
 }
 
+IDeckLinkMutableVideoFrame* DeckLinkVideoDevice::frameToSchedule() const
+{
+    if (!m_stereo) return m_currentOutputFrame;
+    const StereoVideoFrame::Provider* pair = m_currentStereoProvider;
+    return pair ? pair->leftFrame() : nullptr;
+}
+
 void DeckLinkVideoDevice::scheduleFrame() const
 {
     if (!m_isOpen) return;
-    IDeckLinkMutableVideoFrame* frame = m_currentOutputFrame;
+    IDeckLinkMutableVideoFrame* frame = frameToSchedule();
     if (!frame) return;
+    setHDRMetadataOnFrame(frame);
     const std::lock_guard<std::mutex> lock(m_audioMutex);
     const bool newPicture = frame != m_previouslyScheduledFrame;
     m_previouslyScheduledFrame = frame;
@@ -123,6 +131,7 @@ void DeckLinkVideoDevice::startRun()
     if (m_outputDevice->SetAudioCallback(&m_callbacks) != S_OK)
         ZolExc::throwWith("Failed to set audio completion callback.");
     m_currentOutputFrame = m_outputFrames.at(0);
+    m_currentStereoProvider = m_stereo ? stereoProviderFor(m_outputFrames.at(1)) : nullptr;
     m_callbacks.openGate();
 }
 
@@ -139,6 +148,7 @@ void DeckLinkVideoDevice::stopRun()
     m_hasAudio = false;
     for (std::vector<unsigned char>& block : m_audioBuffers) std::vector<unsigned char>().swap(block);
     m_currentOutputFrame = nullptr;
+    m_currentStereoProvider = nullptr;
     m_previouslyScheduledFrame = nullptr;
 }
 

@@ -79,10 +79,10 @@ void DeckLinkVideoDevice::transfer(const ZolGLF::GLFBO* fbo) const
 void DeckLinkVideoDevice::transfer2(const ZolGLF::GLFBO* left, const ZolGLF::GLFBO* right) const
 {
     if (!m_isOpen) return;
-    // Pixel buffers fill each frame one transfer late, so the right eye is
-    // read first and the pair still carries left, then right.
-    transferChannel(0, m_usePBO ? right : left);
-    transferChannel(1, m_usePBO ? left : right);
+    // Each channel collects its own read of the previous transfer, so with
+    // either method the left frame of a pair carries the left picture.
+    transferChannel(0, left);
+    transferChannel(1, right);
     advanceRun();
 }
 
@@ -96,7 +96,11 @@ void DeckLinkVideoDevice::transferChannel(size_t channel, const ZolGLF::GLFBO* f
         transferChannelPBO(channel, fbo, frame);
     else
         transferChannelReadPixels(fbo, frame);
-    if (channel == 0 && !m_stereo) m_currentOutputFrame = frame;
+    // The second channel fills the right eyes, which key their pairs.
+    if (channel == 1)
+        m_currentStereoProvider = stereoProviderFor(frame);
+    else if (!m_stereo)
+        m_currentOutputFrame = frame;
 }
 
 void DeckLinkVideoDevice::transferChannelPBO(size_t channel, const ZolGLF::GLFBO* fbo,

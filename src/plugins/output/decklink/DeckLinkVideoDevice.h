@@ -111,6 +111,8 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     void convertInto(const void* readBack, IDeckLinkMutableVideoFrame* frame) const;
     // Bytes of one read-back pixel of the current data format.
     size_t readBackPixelSize() const;
+    // The current frame: in stereo the left frame of the current pair.
+    IDeckLinkMutableVideoFrame* frameToSchedule() const;
     // Places the current frame at the next slot of the board's timeline,
     // with the latest audio when the picture is new.
     void scheduleFrame() const;
@@ -179,6 +181,8 @@ class DeckLinkVideoDevice : public ZolGLF::GLBindableVideoDevice
     // The host's direct read-back before conversion.
     mutable std::vector<unsigned char> m_readBack;
     mutable std::atomic<IDeckLinkMutableVideoFrame*> m_currentOutputFrame{nullptr};
+    // In stereo: the pair whose right eye the last transfer filled.
+    mutable std::atomic<StereoVideoFrame::Provider*> m_currentStereoProvider{nullptr};
     mutable size_t m_readyForTransferCalls = 0;
     mutable std::mutex m_videoMutex;
     mutable bool m_frameCompleted = true;

@@ -161,13 +161,19 @@ TEST_F(BmdRun, CloseWaitsForTheCallbacksInFlight)
     ASSERT_TRUE(waitForCalls("IDeckLinkOutput::ScheduleVideoFrame(3000,1000,50000) [driver thread]", 1));
     m_device->unbind();
     m_device->close();
-    const Strings calls = DeckLinkStandIn::calls();
-    const auto stopped = std::find(calls.begin(), calls.end(), "IDeckLinkOutput::StopScheduledPlayback(0,0)");
-    ASSERT_NE(stopped, calls.end());
-    for (auto call = stopped; call != calls.end(); ++call)
-        EXPECT_EQ(call->find("ScheduleVideoFrame"), std::string::npos) << *call;
-    EXPECT_EQ(Strings(stopped + 1, stopped + 3),
-              (Strings{"IDeckLinkOutput::DisableAudioOutput", "IDeckLinkOutput::DisableVideoOutput"}));
+    // What the device asked of the board from the stop on (the driver reading
+    // the frame it plays meanwhile left out).
+    Strings afterStop;
+    bool stopped = false;
+    for (const std::string& call : DeckLinkStandIn::calls())
+    {
+        stopped = stopped || call == "IDeckLinkOutput::StopScheduledPlayback(0,0)";
+        if (stopped && call.rfind("IDeckLinkMutableVideoFrame::", 0) != 0) afterStop.push_back(call);
+    }
+    EXPECT_EQ(afterStop, (Strings{"IDeckLinkOutput::StopScheduledPlayback(0,0)", "IDeckLinkOutput::DisableAudioOutput",
+                                  "IDeckLinkOutput::DisableVideoOutput",
+                                  "IDeckLinkOutput::SetScheduledFrameCompletionCallback(null)",
+                                  "IDeckLinkOutput::SetAudioCallback(null)"}));
     EXPECT_EQ(DeckLinkStandIn::liveObjects("IDeckLinkMutableVideoFrame"), 0);
     m_plugin.reset();
     m_device = nullptr;
@@ -202,4 +208,65 @@ TEST_F(BmdRun, RepeatsAreJudgedPerDevice)
     devices[1]->unbind();
     devices[1]->close();
     m_device = devices[0];
+}
+
+// Stereo pairs: the left frame of the pair whose right frame was filled last
+// is scheduled, and the board plays both eyes, left picture in the left frame
+// by either method (pixel buffers one pair late).
+TEST_F(BmdRun, StereoPairsPlayBothEyes)
+{
+    load({heldBoard(8, 2)});
+    const std::vector<uint8_t> left(8 * 2 * 4, 40), right(8 * 2 * 4, 200);
+    for (const char* method : {"basic", "ipbo"})
+    {
+        SCOPED_TRACE(method);
+        m_device->setDataFormat(dataFormat("Stereo 8 Bit RGBA"));
+        start({"--method", method});
+        ASSERT_TRUE(m_device->isStereo());
+        const ZolGLF::GLFBO* fbos[2] = {newFrame(), newFrame()};
+        const float leftColour[4] = {40 / 255.0f, 40 / 255.0f, 40 / 255.0f, 40 / 255.0f};
+        const float rightColour[4] = {200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 200 / 255.0f};
+        ZolTest::clearRect(fbos[0], 0, 0, 8, 2, leftColour);
+        ZolTest::clearRect(fbos[1], 0, 0, 8, 2, rightColour);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE(m_device->readyForTransfer());
+            m_device->transfer2(fbos[0], fbos[1]);
+        }
+        ASSERT_TRUE(waitForCalls("IDeckLinkOutput::StartScheduledPlayback(0,100,1.000000) [driver thread]", 1));
+        ASSERT_TRUE(DeckLinkStandIn::stepPlayback(0, 3));
+        const std::vector<DeckLinkStandIn::PlayedFrame> played = DeckLinkStandIn::playedFrames(0);
+        ASSERT_EQ(played.size(), 3u);
+        const size_t first = std::string(method) == "ipbo" ? 1 : 0;
+        for (size_t k = first; k < played.size(); ++k)
+        {
+            EXPECT_EQ(played[k].bytes, left) << k;
+            EXPECT_EQ(played[k].rightEye, right) << k;
+        }
+        if (first == 1)
+        {
+            EXPECT_EQ(played[0].bytes, std::vector<uint8_t>(left.size(), 0));
+            EXPECT_EQ(played[0].rightEye, std::vector<uint8_t>(right.size(), 0));
+        }
+        m_device->unbind();
+        m_device->close();
+    }
+}
+
+// HDR metadata given at open goes with every frame the board plays.
+TEST_F(BmdRun, HdrMetadataOnEveryPlayedFrame)
+{
+    load({heldBoard(8, 2)});
+    start({"--hdmi-hdr-metadata", "0.708,0.292,0.17,0.797,0.131,0.046,0.3127,0.329,0.005,1000,1000,400,2"});
+    preroll(newFrame());
+    ASSERT_TRUE(DeckLinkStandIn::stepPlayback(0, 4));
+    const std::vector<DeckLinkStandIn::PlayedFrame> played = DeckLinkStandIn::playedFrames(0);
+    ASSERT_EQ(played.size(), 4u);
+    for (const DeckLinkStandIn::PlayedFrame& frame : played)
+    {
+        EXPECT_EQ(frame.metadata.at(bmdDeckLinkFrameMetadataColorspace), double(bmdColorspaceRec2020));
+        EXPECT_EQ(frame.metadata.at(bmdDeckLinkFrameMetadataHDRDisplayPrimariesRedX), 0.708);
+        EXPECT_EQ(frame.metadata.at(bmdDeckLinkFrameMetadataHDRMaximumFrameAverageLightLevel), 400.0);
+        EXPECT_EQ(frame.metadata.at(bmdDeckLinkFrameMetadataHDRElectroOpticalTransferFunc), 2.0);
+    }
 }
