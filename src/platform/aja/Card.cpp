@@ -1,27 +1,13 @@
 // The stand-in board: each call is logged with its arguments on the board it
 // was opened on, answers from the board's script and keeps what it is told.
-#include <ntv2/Card.h>
-#include <ntv2/ScriptedBoards.h>
+#include "CardLog.h"
 
-#include <sstream>
 #include <stdexcept>
 
 namespace NTV2Script {
 void countScan();
 }
 
-namespace {
-
-void join(std::ostringstream&) {}
-
-template <typename First, typename... Rest> void join(std::ostringstream& text, const First& first, const Rest&... rest)
-{
-    text << +first;
-    if (sizeof...(rest) > 0) text << ", ";
-    join(text, rest...);
-}
-
-} // namespace
 
 bool AUTOCIRCULATE_TRANSFER::SetVideoBuffer(ULWord* buffer, ULWord bytes)
 {
@@ -63,32 +49,6 @@ bool CNTV2DeviceScanner::GetDeviceAtIndex(ULWord index, CNTV2Card& card)
     return true;
 }
 
-namespace {
-
-// Logs the call on the card's board and gives its scripted result: false when
-// the card is not open or the test forced it.
-template <typename... Args> bool logged(int boardIndex, const char* name, const Args&... args)
-{
-    if (boardIndex < 0) return false;
-    NTV2Script::Board& board = NTV2Script::board(size_t(boardIndex));
-    std::ostringstream text;
-    text << name << "(";
-    join(text, args...);
-    text << ")";
-    board.log.push_back(text.str());
-    auto forced = board.forced.find(text.str());
-    if (forced == board.forced.end()) forced = board.forced.find(name);
-    return forced == board.forced.end() || forced->second;
-}
-
-NTV2Script::ChannelState* channelState(int boardIndex, int channel)
-{
-    if (boardIndex < 0 || channel < 0) return nullptr;
-    std::vector<NTV2Script::ChannelState>& channels = NTV2Script::board(size_t(boardIndex)).channels;
-    return size_t(channel) < channels.size() ? &channels[size_t(channel)] : nullptr;
-}
-
-} // namespace
 
 bool CNTV2Card::IsOpen() const
 {
@@ -107,7 +67,7 @@ NTV2DeviceID CNTV2Card::GetDeviceID()
 
 bool CNTV2Card::AcquireStreamForApplication(ULWord appCode, int32_t processID)
 {
-    if (!logged(m_board, "AcquireStreamForApplication", appCode, processID)) return false;
+    if (!NTV2Script::logged(m_board, "AcquireStreamForApplication", appCode, processID)) return false;
     NTV2Script::Board& board = NTV2Script::board(size_t(m_board));
     if (board.ownerCode != 0 && (board.ownerCode != appCode || board.ownerProcess != processID)) return false;
     board.ownerCode = appCode;
@@ -117,7 +77,7 @@ bool CNTV2Card::AcquireStreamForApplication(ULWord appCode, int32_t processID)
 
 bool CNTV2Card::ReleaseStreamForApplication(ULWord appCode, int32_t processID)
 {
-    if (!logged(m_board, "ReleaseStreamForApplication", appCode, processID)) return false;
+    if (!NTV2Script::logged(m_board, "ReleaseStreamForApplication", appCode, processID)) return false;
     NTV2Script::Board& board = NTV2Script::board(size_t(m_board));
     if (board.ownerCode != appCode || board.ownerProcess != processID) return false;
     board.ownerCode = 0;
@@ -127,46 +87,46 @@ bool CNTV2Card::ReleaseStreamForApplication(ULWord appCode, int32_t processID)
 
 bool CNTV2Card::GetEveryFrameServices(NTV2EveryFrameTaskMode& mode)
 {
-    if (!logged(m_board, "GetEveryFrameServices")) return false;
+    if (!NTV2Script::logged(m_board, "GetEveryFrameServices")) return false;
     mode = NTV2Script::board(size_t(m_board)).taskMode;
     return true;
 }
 
 bool CNTV2Card::SetEveryFrameServices(NTV2EveryFrameTaskMode mode)
 {
-    if (!logged(m_board, "SetEveryFrameServices", mode)) return false;
+    if (!NTV2Script::logged(m_board, "SetEveryFrameServices", mode)) return false;
     NTV2Script::board(size_t(m_board)).taskMode = mode;
     return true;
 }
 
 bool CNTV2Card::IsChannelEnabled(NTV2Channel channel, bool& enabled)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "IsChannelEnabled", channel) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
+    if (!NTV2Script::logged(m_board, "IsChannelEnabled", channel) || !state) return false;
     enabled = state->enabled;
     return true;
 }
 
 bool CNTV2Card::EnableChannel(NTV2Channel channel)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "EnableChannel", channel) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
+    if (!NTV2Script::logged(m_board, "EnableChannel", channel) || !state) return false;
     state->enabled = true;
     return true;
 }
 
 bool CNTV2Card::DisableChannel(NTV2Channel channel)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "DisableChannel", channel) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
+    if (!NTV2Script::logged(m_board, "DisableChannel", channel) || !state) return false;
     state->enabled = false;
     return true;
 }
 
 bool CNTV2Card::GetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat& format)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "GetFrameBufferFormat", channel) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
+    if (!NTV2Script::logged(m_board, "GetFrameBufferFormat", channel) || !state) return false;
     format = state->frameBufferFormat;
     return true;
 }
@@ -174,8 +134,8 @@ bool CNTV2Card::GetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat&
 bool CNTV2Card::SetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat format, bool ajaRetail, int hdrType,
                                      int colorimetry, int luminance)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "SetFrameBufferFormat", channel, format, ajaRetail, hdrType, colorimetry, luminance) ||
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
+    if (!NTV2Script::logged(m_board, "SetFrameBufferFormat", channel, format, ajaRetail, hdrType, colorimetry, luminance) ||
         !state)
         return false;
     state->frameBufferFormat = format;
@@ -184,24 +144,24 @@ bool CNTV2Card::SetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat 
 
 bool CNTV2Card::GetVideoFormat(NTV2VideoFormat& format, NTV2Channel channel)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "GetVideoFormat", channel) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
+    if (!NTV2Script::logged(m_board, "GetVideoFormat", channel) || !state) return false;
     format = state->videoFormat;
     return true;
 }
 
 bool CNTV2Card::SetVideoFormat(NTV2VideoFormat format, bool ajaRetail, bool keepVanc, NTV2Channel channel)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "SetVideoFormat", format, ajaRetail, keepVanc, channel) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
+    if (!NTV2Script::logged(m_board, "SetVideoFormat", format, ajaRetail, keepVanc, channel) || !state) return false;
     state->videoFormat = format;
     return true;
 }
 
 bool CNTV2Card::GetSDIOutVPID(ULWord& a, ULWord& b, UWord output)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, output);
-    if (!logged(m_board, "GetSDIOutVPID", output) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, output);
+    if (!NTV2Script::logged(m_board, "GetSDIOutVPID", output) || !state) return false;
     a = state->vpidA;
     b = state->vpidB;
     return true;
@@ -209,8 +169,8 @@ bool CNTV2Card::GetSDIOutVPID(ULWord& a, ULWord& b, UWord output)
 
 bool CNTV2Card::SetSDIOutVPID(ULWord a, ULWord b, UWord output)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, output);
-    if (!logged(m_board, "SetSDIOutVPID", a, b, output) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, output);
+    if (!NTV2Script::logged(m_board, "SetSDIOutVPID", a, b, output) || !state) return false;
     state->vpidA = a;
     state->vpidB = b;
     return true;
@@ -218,174 +178,141 @@ bool CNTV2Card::SetSDIOutVPID(ULWord a, ULWord b, UWord output)
 
 bool CNTV2Card::SetFrameBufferOrientation(NTV2Channel channel, int orientation)
 {
-    return logged(m_board, "SetFrameBufferOrientation", channel, orientation);
+    return NTV2Script::logged(m_board, "SetFrameBufferOrientation", channel, orientation);
 }
 
 bool CNTV2Card::SetVideoLimiting(NTV2VideoLimiting limiting)
 {
-    if (!logged(m_board, "SetVideoLimiting", limiting)) return false;
+    if (!NTV2Script::logged(m_board, "SetVideoLimiting", limiting)) return false;
     NTV2Script::board(size_t(m_board)).limiting = limiting;
     return true;
 }
 
 bool CNTV2Card::ClearRouting()
 {
-    return logged(m_board, "ClearRouting");
+    return NTV2Script::logged(m_board, "ClearRouting");
 }
 
 bool CNTV2Card::SetReference(NTV2ReferenceSource source, bool ajaRetail)
 {
-    return logged(m_board, "SetReference", source, ajaRetail);
+    return NTV2Script::logged(m_board, "SetReference", source, ajaRetail);
 }
 
 bool CNTV2Card::GetVANCMode(NTV2VANCMode& mode, NTV2Channel channel)
 {
-    if (!logged(m_board, "GetVANCMode", channel)) return false;
+    if (!NTV2Script::logged(m_board, "GetVANCMode", channel)) return false;
     mode = NTV2_VANCMODE_OFF;
     return true;
 }
 
 bool CNTV2Card::GetStandard(NTV2Standard& standard, NTV2Channel channel)
 {
-    if (!logged(m_board, "GetStandard", channel)) return false;
+    if (!NTV2Script::logged(m_board, "GetStandard", channel)) return false;
     standard = NTV2Script::board(size_t(m_board)).standard;
     return true;
 }
 
 bool CNTV2Card::SetSDITransmitEnable(NTV2Channel channel, bool enable)
 {
-    return logged(m_board, "SetSDITransmitEnable", channel, enable);
+    return NTV2Script::logged(m_board, "SetSDITransmitEnable", channel, enable);
 }
 
 bool CNTV2Card::SetSDIOutRGBLevelAConversion(UWord output, bool enable)
 {
-    return logged(m_board, "SetSDIOutRGBLevelAConversion", output, enable);
+    return NTV2Script::logged(m_board, "SetSDIOutRGBLevelAConversion", output, enable);
 }
 
 bool CNTV2Card::GetSDIOutRGBLevelAConversion(UWord output, bool& enabled)
 {
-    if (!logged(m_board, "GetSDIOutRGBLevelAConversion", output)) return false;
+    if (!NTV2Script::logged(m_board, "GetSDIOutRGBLevelAConversion", output)) return false;
     enabled = false;
     return true;
 }
 
 bool CNTV2Card::SetSDIOut3GEnable(UWord output, bool enable)
 {
-    return logged(m_board, "SetSDIOut3GEnable", output, enable);
+    return NTV2Script::logged(m_board, "SetSDIOut3GEnable", output, enable);
 }
 
 bool CNTV2Card::SetSDIOut3GbEnable(UWord output, bool enable)
 {
-    return logged(m_board, "SetSDIOut3GbEnable", output, enable);
+    return NTV2Script::logged(m_board, "SetSDIOut3GbEnable", output, enable);
 }
 
 bool CNTV2Card::SetDualLinkOutputEnable(bool enable)
 {
-    return logged(m_board, "SetDualLinkOutputEnable", enable);
+    return NTV2Script::logged(m_board, "SetDualLinkOutputEnable", enable);
 }
 
 bool CNTV2Card::SetTsiFrameEnable(bool enable, NTV2Channel channel)
 {
-    return logged(m_board, "SetTsiFrameEnable", enable, channel);
+    return NTV2Script::logged(m_board, "SetTsiFrameEnable", enable, channel);
 }
 
 bool CNTV2Card::SetColorSpaceMatrixSelect(NTV2ColorSpaceMatrixType matrix, NTV2Channel channel)
 {
-    return logged(m_board, "SetColorSpaceMatrixSelect", matrix, channel);
+    return NTV2Script::logged(m_board, "SetColorSpaceMatrixSelect", matrix, channel);
 }
 
 bool CNTV2Card::SetColorSpaceRGBBlackRange(int range, NTV2Channel channel)
 {
-    return logged(m_board, "SetColorSpaceRGBBlackRange", range, channel);
+    return NTV2Script::logged(m_board, "SetColorSpaceRGBBlackRange", range, channel);
 }
 
 bool CNTV2Card::SetNumberAudioChannels(ULWord count, NTV2AudioSystem system)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, system);
-    if (!logged(m_board, "SetNumberAudioChannels", count, system) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, system);
+    if (!NTV2Script::logged(m_board, "SetNumberAudioChannels", count, system) || !state) return false;
     state->audioChannels = count;
     return true;
 }
 
 bool CNTV2Card::GetNumberAudioChannels(ULWord& count, NTV2AudioSystem system)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, system);
-    if (!logged(m_board, "GetNumberAudioChannels", system) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, system);
+    if (!NTV2Script::logged(m_board, "GetNumberAudioChannels", system) || !state) return false;
     count = state->audioChannels;
     return true;
 }
 
 bool CNTV2Card::SetAudioRate(NTV2AudioRate rate, NTV2AudioSystem system)
 {
-    NTV2Script::ChannelState* state = channelState(m_board, system);
-    if (!logged(m_board, "SetAudioRate", rate, system) || !state) return false;
+    NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, system);
+    if (!NTV2Script::logged(m_board, "SetAudioRate", rate, system) || !state) return false;
     state->audioRate = rate;
     return true;
 }
 
 bool CNTV2Card::SetAudioBufferSize(NTV2AudioBufferSize size, NTV2AudioSystem system)
 {
-    return logged(m_board, "SetAudioBufferSize", size, system);
+    return NTV2Script::logged(m_board, "SetAudioBufferSize", size, system);
 }
 
 bool CNTV2Card::SetSDIOutputAudioSystem(NTV2Channel channel, NTV2AudioSystem system)
 {
-    return logged(m_board, "SetSDIOutputAudioSystem", channel, system);
+    return NTV2Script::logged(m_board, "SetSDIOutputAudioSystem", channel, system);
 }
 
 bool CNTV2Card::SetSDIOutputDS2AudioSystem(NTV2Channel channel, NTV2AudioSystem system)
 {
-    return logged(m_board, "SetSDIOutputDS2AudioSystem", channel, system);
+    return NTV2Script::logged(m_board, "SetSDIOutputDS2AudioSystem", channel, system);
 }
 
 bool CNTV2Card::SetAudioLoopBack(NTV2AudioLoopBack mode, NTV2AudioSystem system)
 {
-    return logged(m_board, "SetAudioLoopBack", mode, system);
-}
-
-bool CNTV2Card::AutoCirculateInitForOutput(NTV2Channel channel, UWord frameCount, NTV2AudioSystem audioSystem,
-                                           ULWord options, UByte channelCount, UWord startFrame, UWord endFrame)
-{
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "AutoCirculateInitForOutput", channel, frameCount, audioSystem, options, channelCount,
-                startFrame, endFrame) ||
-        !state)
-        return false;
-    state->autoCirculate = NTV2_AUTOCIRCULATE_INIT;
-    return true;
-}
-
-bool CNTV2Card::AutoCirculateFlush(NTV2Channel channel, bool clearDroppedCount)
-{
-    return logged(m_board, "AutoCirculateFlush", channel, clearDroppedCount);
-}
-
-bool CNTV2Card::AutoCirculateStop(NTV2Channel channel, bool abort)
-{
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "AutoCirculateStop", channel, abort) || !state) return false;
-    state->autoCirculate = NTV2_AUTOCIRCULATE_DISABLED;
-    return true;
-}
-
-bool CNTV2Card::AutoCirculateGetStatus(NTV2Channel channel, AUTOCIRCULATE_STATUS& status)
-{
-    NTV2Script::ChannelState* state = channelState(m_board, channel);
-    if (!logged(m_board, "AutoCirculateGetStatus", channel) || !state) return false;
-    status.acState = state->autoCirculate;
-    return true;
+    return NTV2Script::logged(m_board, "SetAudioLoopBack", mode, system);
 }
 
 bool CNTV2Card::EnableHDMIHDR(bool enable)
 {
-    if (!logged(m_board, "EnableHDMIHDR", enable)) return false;
+    if (!NTV2Script::logged(m_board, "EnableHDMIHDR", enable)) return false;
     NTV2Script::board(size_t(m_board)).hdrEnabled = enable;
     return true;
 }
 
 bool CNTV2Card::SetHDRData(const HDRFloatValues& values)
 {
-    if (!logged(m_board, "SetHDRData", values.redPrimaryX, values.redPrimaryY, values.maxMasteringLuminance))
+    if (!NTV2Script::logged(m_board, "SetHDRData", values.redPrimaryX, values.redPrimaryY, values.maxMasteringLuminance))
         return false;
     NTV2Script::board(size_t(m_board)).hdr = values;
     return true;

@@ -41,6 +41,14 @@ struct AUTOCIRCULATE_TRANSFER
     NTV2FrameBufferFormat acFrameBufferFormat = NTV2_FBF_INVALID;
 };
 
+// The payload identifier of an SDI output.
+class CNTV2VPID
+{
+  public:
+    static bool SetVPIDData(ULWord& value, NTV2VideoFormat videoFormat, NTV2FrameBufferFormat bufferFormat,
+                            bool progressive, bool aspect16x9, int vpidChannel, bool useChannel = true);
+};
+
 // One board. Made for a scan index, it opens that board if it is there.
 class CNTV2Card
 {
@@ -101,6 +109,32 @@ class CNTV2Card
     bool AutoCirculateFlush(NTV2Channel channel, bool clearDroppedCount = false);
     bool AutoCirculateStop(NTV2Channel channel, bool abort = false);
     bool AutoCirculateGetStatus(NTV2Channel channel, AUTOCIRCULATE_STATUS& status);
+
+    bool AutoCirculateStart(NTV2Channel channel, ULWord64 startTime = 0);
+    bool AutoCirculatePause(NTV2Channel channel, UWord atFrame = 0xFFFF);
+    bool AutoCirculateResume(NTV2Channel channel, bool clearDropCount = false);
+    // Copies the buffers into the next frame of the channel's block; false
+    // when the block is full or the channel is not circulating.
+    bool AutoCirculateTransfer(NTV2Channel channel, AUTOCIRCULATE_TRANSFER& transfer);
+    // Blocks until `count` more vertical interrupts have happened (false when
+    // none came within a second, as the driver gives up).
+    bool WaitForOutputVerticalInterrupt(NTV2Channel channel = NTV2_CHANNEL1, UWord count = 1);
+    bool SubscribeOutputVerticalEvent(NTV2Channel channel);
+    bool GetSmpte372(ULWord& enabled, NTV2Channel channel = NTV2_CHANNEL1);
+
+    bool Connect(NTV2InputCrosspointID input, NTV2OutputCrosspointID output, bool validate = false);
+    bool SetSDIOutputStandard(UWord output, NTV2Standard standard);
+    bool SetMode(NTV2Channel channel, NTV2Mode mode, bool ajaRetail = true);
+    bool Set4kSquaresEnable(bool enable, NTV2Channel channel);
+    bool SetQuadQuadSquaresEnable(bool enable, NTV2Channel channel);
+    bool Enable4KDCRGBMode(bool enable);
+    bool SetHDMIOutVideoStandard(NTV2Standard standard);
+    bool SetHDMIOutColorSpace(NTV2HDMIColorSpace colorSpace);
+    bool SetHDMIOutBitDepth(NTV2HDMIBitDepth depth);
+    bool SetHDMIOutTsiIO(bool tsi);
+    bool SetHDMIV2Mode(int mode);
+    bool SetHDMIOut3DPresent(bool present);
+    bool SetHDMIOut3DMode(int mode);
 
     bool EnableHDMIHDR(bool enable);
     bool SetHDRData(const HDRFloatValues& values);

@@ -296,6 +296,100 @@ enum NTV2AutoCirculateState
     NTV2_AUTOCIRCULATE_STARTING_AT_TIME = 6
 };
 
+enum NTV2Mode
+{
+    NTV2_MODE_DISPLAY = 0,
+    NTV2_MODE_CAPTURE = 1
+};
+
+enum NTV2HDMIColorSpace
+{
+    NTV2_HDMIColorSpaceAuto = 0,
+    NTV2_HDMIColorSpaceRGB = 1,
+    NTV2_HDMIColorSpaceYCbCr = 2
+};
+
+enum NTV2HDMIBitDepth
+{
+    NTV2_HDMI8Bit = 0,
+    NTV2_HDMI10Bit = 1,
+    NTV2_HDMI12Bit = 2
+};
+
+// Signal sources inside the board (outputs of its widgets), numbered here in
+// groups so a log line is readable.
+enum NTV2OutputCrosspointID
+{
+    NTV2_XptBlack = 0,
+    NTV2_XptFrameBuffer1RGB = 1,
+    NTV2_XptFrameBuffer2RGB = 2,
+    NTV2_XptFrameBuffer3RGB = 3,
+    NTV2_XptFrameBuffer4RGB = 4,
+    NTV2_XptFrameBuffer1YUV = 11,
+    NTV2_XptFrameBuffer2YUV = 12,
+    NTV2_XptFrameBuffer3YUV = 13,
+    NTV2_XptFrameBuffer4YUV = 14,
+    NTV2_XptFrameBuffer1_DS2RGB = 21,
+    NTV2_XptFrameBuffer2_DS2RGB = 22,
+    NTV2_XptDuallinkOut1 = 31,
+    NTV2_XptDuallinkOut2 = 32,
+    NTV2_XptDuallinkOut3 = 33,
+    NTV2_XptDuallinkOut4 = 34,
+    NTV2_XptDuallinkOut5 = 35,
+    NTV2_XptDuallinkOut1DS2 = 41,
+    NTV2_XptDuallinkOut2DS2 = 42,
+    NTV2_XptDuallinkOut3DS2 = 43,
+    NTV2_XptDuallinkOut4DS2 = 44,
+    NTV2_XptDuallinkOut5DS2 = 45,
+    NTV2_XptCSC1VidYUV = 51,
+    NTV2_XptCSC2VidYUV = 52,
+    NTV2_XptCSC3VidYUV = 53,
+    NTV2_XptCSC4VidYUV = 54,
+    NTV2_Xpt425Mux1ARGB = 61,
+    NTV2_Xpt425Mux1BRGB = 62,
+    NTV2_Xpt425Mux2ARGB = 63,
+    NTV2_Xpt425Mux2BRGB = 64,
+    NTV2_Xpt4KDownConverterOut = 71,
+    NTV2_Xpt4KDownConverterOutRGB = 72,
+    NTV2_XptStereoCompressorOut = 81
+};
+
+// Signal destinations inside the board (inputs of its widgets and connectors).
+enum NTV2InputCrosspointID
+{
+    NTV2_XptHDMIOutInput = 101,
+    NTV2_XptHDMIOutQ2Input = 102,
+    NTV2_XptHDMIOutQ3Input = 103,
+    NTV2_XptHDMIOutQ4Input = 104,
+    NTV2_XptDualLinkOut1Input = 111,
+    NTV2_XptDualLinkOut2Input = 112,
+    NTV2_XptDualLinkOut3Input = 113,
+    NTV2_XptDualLinkOut4Input = 114,
+    NTV2_XptDualLinkOut5Input = 115,
+    NTV2_XptSDIOut1Input = 121,
+    NTV2_XptSDIOut2Input = 122,
+    NTV2_XptSDIOut3Input = 123,
+    NTV2_XptSDIOut4Input = 124,
+    NTV2_XptSDIOut5Input = 125,
+    NTV2_XptSDIOut1InputDS2 = 131,
+    NTV2_XptSDIOut2InputDS2 = 132,
+    NTV2_XptSDIOut3InputDS2 = 133,
+    NTV2_XptSDIOut4InputDS2 = 134,
+    NTV2_XptSDIOut5InputDS2 = 135,
+    NTV2_XptCSC1VidInput = 141,
+    NTV2_XptCSC2VidInput = 142,
+    NTV2_XptCSC3VidInput = 143,
+    NTV2_XptCSC4VidInput = 144,
+    NTV2_Xpt425Mux1AInput = 151,
+    NTV2_Xpt425Mux1BInput = 152,
+    NTV2_Xpt425Mux2AInput = 153,
+    NTV2_Xpt425Mux2BInput = 154,
+    NTV2_Xpt4KDCQ1Input = 161,
+    NTV2_Xpt4KDCQ2Input = 162,
+    NTV2_Xpt4KDCQ3Input = 163,
+    NTV2_Xpt4KDCQ4Input = 164
+};
+
 enum NTV2WidgetID
 {
     NTV2_WgtCSC1 = 0,
@@ -310,5 +404,6 @@ enum NTV2Crosspoint
 typedef uint32_t ULWord;
 typedef uint16_t UWord;
 typedef uint8_t UByte;
+typedef uint64_t ULWord64;
 
 #endif

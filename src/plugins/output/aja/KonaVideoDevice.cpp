@@ -8,7 +8,7 @@
 
 namespace AjaOutput {
 
-bool KonaVideoDevice::m_infoFeedback = false;
+std::atomic<bool> KonaVideoDevice::m_infoFeedback{false};
 
 KonaVideoDevice::FrameData::FrameData(const FrameData& other)
     : fbo(other.fbo), pbo(other.pbo), mappedData(other.mappedData), hostData(other.hostData),

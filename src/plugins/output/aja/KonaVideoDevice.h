@@ -9,6 +9,9 @@
 #include <lattix/thread_group.h>
 #include <ntv2/Card.h>
 
+#include <ZolUtil/Timer.h>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,7 +34,12 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
         FrameData(const FrameData& other);
         FrameData& operator=(const FrameData& other);
 
-        const void* fbo = nullptr;
+        // Each lock reports a wait longer than a millisecond in verbose mode.
+        void lockImage(const char* who);
+        void lockAudio(const char* who);
+        void lockState(const char* who);
+
+        const ZolGLF::GLFBO* fbo = nullptr;
         GLuint pbo = 0;
         uint8_t* mappedData = nullptr;
         uint8_t* hostData = nullptr; // malloc'ed, freed by the channel
@@ -52,7 +60,10 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
         VideoChannel& operator=(const VideoChannel&) = delete;
 
         size_t frameBytes;
-        AUTOCIRCULATE_STATUS status{NTV2CROSSPOINT_CHANNEL1};
+        AUTOCIRCULATE_STATUS status{NTV2CROSSPOINT_CHANNEL1}; // the transfer thread's own
+        // The state and level last seen, for the other threads.
+        std::atomic<int> publishedState{NTV2_AUTOCIRCULATE_DISABLED};
+        std::atomic<ULWord> publishedLevel{0};
         AUTOCIRCULATE_TRANSFER transfer;
         NTV2Channel channel;
         std::vector<FrameData> frames;
@@ -97,8 +108,34 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     void close() override;
     bool isOpen() const override;
     void clearCaches() const override {}
+    void syncBuffers() const override {}
 
     virtual void makeCurrent() const {}
+
+    // The frame path: bind starts the transfer thread, each transfer reads a
+    // frame back into the slot ring, unbind stops the thread.
+    void bind(const ZolGLF::GLVideoDevice* glDevice) const override;
+    void bind2(const ZolGLF::GLVideoDevice* a, const ZolGLF::GLVideoDevice* b) const override;
+    void unbind() const override;
+    void transfer(const ZolGLF::GLFBO* fbo) const override;
+    void transfer2(const ZolGLF::GLFBO* left, const ZolGLF::GLFBO* right) const override;
+    bool willBlockOnTransfer() const override;
+    double outputTime() const override;
+    double inputTime() const override { return 0.0; }
+    size_t asyncMaxMappedBuffers() const override { return m_ringSize; }
+    double deviceLatency() const override;
+    bool isStereo() const override { return m_stereo; }
+    bool isDualStereo() const override { return isStereo(); }
+    void audioFrameSizeSequence(std::vector<size_t>& sizes) const override;
+    // The audio of the frame the next transfer reads back.
+    void transferAudio(void* samples, size_t frames) const override;
+    // 16, 8 or 6: the board channels that carry the current audio format.
+    size_t audioFormatChannelCountForCard() const;
+    // Copies `count` blocks of `blockSize` bytes, block k at k * blockSize on both sides.
+    static void packBufferCopy(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t blockSize, size_t count);
+
+    // The transfer thread's body.
+    void threadMain() const;
 
     bool tsiEnabled() const { return m_video4KTransportValue == 1; }
     unsigned appID() const { return m_applicationCode; }
@@ -106,7 +143,7 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     void queryCard() const;
 
     // Verbose mode, shared by every device of the process (the last open decides).
-    static bool m_infoFeedback;
+    static std::atomic<bool> m_infoFeedback;
 
   private:
     struct CurrentVideoFormat
@@ -152,7 +189,20 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     [[noreturn]] void failOpen();
     void destroyChannels();
 
-    // Signal routing (one operation per layout), filled in with the frame path.
+    // Signal routing, one operation per layout, and its steps.
+    void info(const char* text) const;
+    ULWord vpid(const KonaVideoFormat& video, const KonaDataFormat& data, int vpidChannel) const;
+    void connect(NTV2InputCrosspointID input, NTV2OutputCrosspointID output);
+    void configureOutput(UWord output, NTV2Standard standard, bool squaresOff);
+    void routeAudio(UWord output, bool ds2);
+    void disableTransmit23();
+    void hdmiTail(const KonaDataFormat& data);
+    void quadSetUp(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data, bool rgb);
+    void routeMux(bool enable);
+    void routeCSC(bool tsi, bool skip);
+    void route4KDownConverter(bool tsi, bool rgb);
+    void routeMonitorOut(bool tsi, bool rgb);
+    void routeHDMI(NTV2Standard standard, const KonaDataFormat& data, bool tsi, bool rgb);
     void routeMonoRGB(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data);
     void routeStereoRGB(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data);
     void routeQuadRGB(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data);
@@ -160,7 +210,28 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     void routeStereoYUV(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data);
     void routeQuadYUV(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data);
 
+    // The frame path (see bind).
+    void lockDevice(bool lock, const char* who) const;
+    void showAutoCirculateState(NTV2AutoCirculateState state, int level) const;
+    void transferChannel(size_t channelIndex, const ZolGLF::GLFBO* fbo) const;
+    void transferChannelPBO(VideoChannel* channel, const ZolGLF::GLFBO* fbo) const;
+    void transferChannelReadPixels(VideoChannel* channel, const ZolGLF::GLFBO* fbo) const;
+    // Completes the read-back the previous call started into slot `slot`.
+    void completePBORead(FrameData& slot) const;
+    // Hands slot `slot` of channel `channel` to the board.
+    void sendSlot(VideoChannel& channel, FrameData& slot) const;
+    // Bytes of a frame as the board takes it.
+    size_t boardFrameBytes() const;
+    bool stopRequested() const;
+    void startGPUTransfer() const;
+    void endGPUTransfer() const;
+    void startAJATransfer() const;
+    void endAJATransfer() const;
+    void writeProfile() const;
+
   public:
+    // The HDMI bit depth for a frame-buffer format, or the override.
+    NTV2HDMIBitDepth getHDMIOutBitDepth(NTV2FrameBufferFormat format) const;
     // HDMI HDR metadata: "rx,ry,gx,gy,bx,by,wx,wy,minML,maxML,mCLL,mFALL,eotf,smdID".
     // False (and the record unchanged) for text without fourteen fields.
     bool parseHDMIHDRMetadata(std::string text);
@@ -213,9 +284,28 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     bool m_hdrMetadataGiven = false;
     HDRFloatValues m_hdrValues;
 
-    lattix::thread_group m_threadGroup{0};
+    mutable lattix::thread_group m_threadGroup{0};
     bool m_workerAdded = false;
-    std::mutex m_deviceMutex;
+    mutable std::mutex m_deviceMutex;
+
+    // The ring, under the device lock.
+    mutable size_t m_writeCount = 0;
+    mutable size_t m_writeIndex = 0;
+    mutable size_t m_readCount = 0;
+    mutable size_t m_readIndex = 0;
+    mutable bool m_stopRequested = false;
+    mutable bool m_loopFinished = false;
+    mutable bool m_startingFlag = false;
+    mutable bool m_hardwarePaused = false;
+    mutable std::atomic<size_t> m_lastBufferLevel{0};
+    mutable int m_lastShownState = -1; // transfer thread only
+    mutable int m_lastShownLevel = -1;
+    mutable bool m_bound = false;
+
+    // The timing profile (option profile).
+    mutable ZolUtil::Timer m_profileTimer;
+    mutable std::vector<double> m_GPUStart, m_GPUDuration, m_NTV2Begin, m_NTV2Duration;
+    mutable std::mutex m_profileMutex;
 
     size_t m_videoFormatIndex = 0;
     NTV2VideoFormat m_requestedVideoFormat = NTV2_FORMAT_UNKNOWN;
@@ -241,7 +331,7 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     GLenum m_glReadFormat = GL_RGBA;
     GLenum m_glReadType = GL_UNSIGNED_BYTE;
     int m_hdmiOutputBitDepth = 0;
-    bool m_autoCirculateStarted = false;
+    mutable bool m_autoCirculateStarted = false;
     std::vector<std::unique_ptr<VideoChannel>> m_videoChannels;
 };
 
