@@ -123,7 +123,7 @@ bool CNTV2Card::AutoCirculateGetStatus(NTV2Channel channel, AUTOCIRCULATE_STATUS
 bool CNTV2Card::WaitForOutputVerticalInterrupt(NTV2Channel, UWord count)
 {
     if (m_board < 0) return false;
-    return NTV2Script::waitForInterrupts(count, 1.0);
+    return NTV2Script::waitForInterrupts(count, 0.1);
 }
 
 bool CNTV2Card::SubscribeOutputVerticalEvent(NTV2Channel channel)

@@ -117,7 +117,7 @@ class CNTV2Card
     // when the block is full or the channel is not circulating.
     bool AutoCirculateTransfer(NTV2Channel channel, AUTOCIRCULATE_TRANSFER& transfer);
     // Blocks until `count` more vertical interrupts have happened (false when
-    // none came within a second, as the driver gives up).
+    // none came within a tenth of a second, as the driver gives up).
     bool WaitForOutputVerticalInterrupt(NTV2Channel channel = NTV2_CHANNEL1, UWord count = 1);
     bool SubscribeOutputVerticalEvent(NTV2Channel channel);
     bool GetSmpte372(ULWord& enabled, NTV2Channel channel = NTV2_CHANNEL1);

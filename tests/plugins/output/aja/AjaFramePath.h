@@ -56,6 +56,19 @@ inline size_t framesTaken(size_t channel = 0)
     return taken;
 }
 
+// The tags (first bytes) of the frames board 0's channel played, in order.
+inline std::vector<int> playedTags(size_t channel = 0)
+{
+    std::vector<int> tags;
+    for (const auto& frame : playedFrames(channel)) tags.push_back(frame->video.empty() ? -1 : frame->video[0]);
+    return tags;
+}
+
+inline size_t callCount(const std::string& name)
+{
+    return NTV2Script::callsNamed(0, name).size();
+}
+
 inline NTV2AutoCirculateState boardState(size_t channel = 0)
 {
     std::unique_lock<std::recursive_mutex> lock = NTV2Script::lockBoards();
@@ -112,6 +125,14 @@ class FramePath
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
         glFinish();
+    }
+
+    // A frame whose first byte (8-bit RGB formats) is `tag`.
+    ZolGLF::GLFBO* tagged(int tag)
+    {
+        ZolGLF::GLFBO* frame = newFrame();
+        fillColumns(frame, 0, width, {tag, 0, 0, 255}, 255.0f);
+        return frame;
     }
 
   private:

@@ -1,0 +1,202 @@
+// Pacing between the host, the transfer thread and the board: the preroll,
+// willBlockOnTransfer, hardware pause, and what each read-back method does
+// with a slot the board has not taken yet.
+#include "AjaFramePath.h"
+
+#include <ZolTest/TempDir.h>
+
+#include <unistd.h>
+
+using namespace AjaTest;
+
+namespace {
+
+const char* const video720 = "720p 60Hz";
+const char* const rgba = "8 Bit 3G RGBA";
+
+// Gives the board one interrupt, then time for the transfer thread to see it.
+void stepAndSettle()
+{
+    NTV2Script::stepClock(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+struct HeldClock
+{
+    HeldClock() { NTV2Script::holdClock(true); }
+    ~HeldClock()
+    {
+        NTV2Script::holdClock(false);
+        NTV2Script::setClockSpeed(1.0);
+    }
+};
+
+} // namespace
+
+TEST(AjaPacing, AutoCirculateStartsAfterThePreroll)
+{
+    const HeldClock held;
+    FramePath path(video720, rgba, {"--method=basic"});
+    path.bind();
+    path.device->transfer(path.tagged(1));
+    path.device->transfer(path.tagged(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(callCount("AutoCirculateStart"), 0u);
+    EXPECT_EQ(callCount("AutoCirculateTransfer"), 0u);
+    EXPECT_EQ(boardState(), NTV2_AUTOCIRCULATE_INIT);
+
+    path.device->transfer(path.tagged(3));
+    ASSERT_TRUE(eventually([] { return callCount("AutoCirculateStart") == 1; }));
+    ASSERT_TRUE(eventually([] { return framesTaken() == 3; }));
+    // Starting: the host need not wait.
+    EXPECT_FALSE(path.device->willBlockOnTransfer());
+    path.device->unbind();
+}
+
+TEST(AjaPacing, BasicReadBackOverwritesAFrameTheBoardHasNotTaken)
+{
+    const HeldClock held;
+    FramePath path(video720, rgba, {"--method=basic"});
+    path.bind();
+    for (int tag = 10; tag <= 12; ++tag) path.device->transfer(path.tagged(tag));
+    ASSERT_TRUE(eventually([] { return framesTaken() == 3; }));
+    stepAndSettle();
+    ASSERT_EQ(boardState(), NTV2_AUTOCIRCULATE_RUNNING);
+    // The board holds three frames, a full ring's worth: nothing more is sent.
+    for (int tag = 13; tag <= 16; ++tag) path.device->transfer(path.tagged(tag));
+    EXPECT_TRUE(path.device->willBlockOnTransfer());
+    path.device->transfer(path.tagged(17)); // over 13, never sent
+    NTV2Script::setClockSpeed(20.0);
+    NTV2Script::holdClock(false);
+    ASSERT_TRUE(eventually([] { return playedFrames().size() >= 7; }));
+    path.device->unbind();
+    EXPECT_EQ(playedTags(), (std::vector<int>{10, 11, 12, 17, 14, 15, 16}));
+}
+
+TEST(AjaPacing, PixelBufferReadBackWaitsForTheBoardToTakeTheSlot)
+{
+    const HeldClock held;
+    FramePath path(video720, rgba, {"--method=ipbo"});
+    path.bind();
+    for (int tag = 20; tag <= 22; ++tag) path.device->transfer(path.tagged(tag));
+    ASSERT_TRUE(eventually([] { return framesTaken() == 2; }));
+    stepAndSettle();
+    path.device->transfer(path.tagged(23));
+    path.device->transfer(path.tagged(24));
+    ASSERT_TRUE(eventually([] { return framesTaken() == 4; }));
+    for (int tag = 25; tag <= 27; ++tag) path.device->transfer(path.tagged(tag));
+    EXPECT_TRUE(path.device->willBlockOnTransfer());
+
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        NTV2Script::setClockSpeed(20.0);
+        NTV2Script::holdClock(false);
+    });
+    const auto before = std::chrono::steady_clock::now();
+    path.device->transfer(path.tagged(28));
+    const auto waited = std::chrono::steady_clock::now() - before;
+    release.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    path.device->transfer(path.tagged(29));
+    ASSERT_TRUE(eventually([] { return playedFrames().size() >= 9; }));
+    path.device->unbind();
+    EXPECT_EQ(playedTags(), (std::vector<int>{20, 21, 22, 23, 24, 25, 26, 27, 28}));
+}
+
+TEST(AjaPacing, HardwarePauseOnlyWithARingOfThreeOrMore)
+{
+    NTV2Script::setClockSpeed(20.0);
+    for (const char* ring : {"4", "2"})
+    {
+        SCOPED_TRACE(std::string("ring ") + ring);
+        FramePath path(video720, rgba, {"--method=basic", "--enable-hardware-pause", "--ring-buffer-size", ring});
+        path.bind();
+        const int preroll = std::atoi(ring) - 1;
+        for (int tag = 0; tag < preroll; ++tag) path.device->transfer(path.tagged(tag));
+        ASSERT_TRUE(eventually([&] { return playedFrames().size() == size_t(preroll); }));
+        if (std::string(ring) == "4")
+        {
+            // Dry: paused, and the host need not wait.
+            ASSERT_TRUE(eventually([] { return boardState() == NTV2_AUTOCIRCULATE_PAUSED; }));
+            EXPECT_FALSE(path.device->willBlockOnTransfer());
+            for (int tag = 10; tag < 13; ++tag)
+            {
+                EXPECT_EQ(callCount("AutoCirculateResume"), 0u);
+                path.device->transfer(path.tagged(tag));
+                ASSERT_TRUE(eventually([&] { return framesTaken() == size_t(preroll + tag - 9); }));
+            }
+            ASSERT_TRUE(eventually([] { return callCount("AutoCirculateResume") == 1; }));
+            ASSERT_TRUE(eventually([&] { return playedFrames().size() == size_t(preroll + 3); }));
+        }
+        else
+        {
+            const unsigned long long start = NTV2Script::interrupts();
+            ASSERT_TRUE(eventually([&] { return NTV2Script::interrupts() > start + 20; }));
+            EXPECT_EQ(callCount("AutoCirculatePause"), 0u);
+        }
+        path.device->unbind();
+    }
+    NTV2Script::setClockSpeed(1.0);
+}
+
+TEST(AjaPacing, ADeviceNotOpenIgnoresTransfers)
+{
+    FramePath path(video720, rgba, {});
+    path.device->close();
+    const size_t logged = NTV2Script::board(0).log.size();
+    path.bind();
+    path.device->transfer(path.tagged(1));
+    path.device->transfer2(path.tagged(2), path.tagged(3));
+    EXPECT_EQ(path.device->outputTime(), 0.0);
+    EXPECT_EQ(path.device->nextFrame(), 0u);
+    EXPECT_FALSE(path.device->willBlockOnTransfer());
+    path.device->unbind();
+    EXPECT_EQ(NTV2Script::board(0).log.size(), logged);
+}
+
+TEST(AjaPacing, UnbindWhileTheThreadWaitsOnAPendingReadBackStopsBothChannels)
+{
+    NTV2Script::setClockSpeed(20.0);
+    FramePath path(video720, "Stereo Dual 10 Bit 3G RGB", {"--method=ppbo"});
+    ASSERT_TRUE(path.device->isStereo());
+    path.bind();
+    for (int k = 0; k < 3; ++k) path.device->transfer2(path.newFrame(), path.newFrame());
+    // Two frames sent; the third is still being read back and the thread waits for it.
+    ASSERT_TRUE(eventually([] { return framesTaken(0) == 2 && framesTaken(1) == 2; }));
+    const size_t stopsBefore = callCount("AutoCirculateStop");
+    path.device->unbind();
+    const std::vector<std::string> stops = NTV2Script::callsNamed(0, "AutoCirculateStop");
+    ASSERT_GE(stops.size(), stopsBefore + 2);
+    EXPECT_NE(std::find(stops.begin() + long(stopsBefore), stops.end(), "AutoCirculateStop(0, 0)"), stops.end());
+    EXPECT_NE(std::find(stops.begin() + long(stopsBefore), stops.end(), "AutoCirculateStop(1, 0)"), stops.end());
+    EXPECT_EQ(boardState(0), NTV2_AUTOCIRCULATE_DISABLED);
+    EXPECT_EQ(boardState(1), NTV2_AUTOCIRCULATE_DISABLED);
+    NTV2Script::setClockSpeed(1.0);
+}
+
+TEST(AjaPacing, AFrameThatCannotBeReadBackEndsTheThreadAndLaterTransfersDoNotHang)
+{
+    NTV2Script::setClockSpeed(20.0);
+    FramePath path(video720, rgba, {"--method=ppbo"});
+    path.bind();
+    // The first slot's pixel buffer is the lowest buffer name; mapped here, the
+    // device cannot map it to collect its frame.
+    GLuint first = 1;
+    while (!glIsBuffer(first)) ++first;
+    path.device->transfer(path.tagged(1));
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, first);
+    ASSERT_NE(glMapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY), nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+
+    ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
+    for (int tag = 2; tag <= 7; ++tag) path.device->transfer(path.tagged(tag));
+    const std::string printed = errors.text();
+    EXPECT_NE(printed.find("ERROR: not mapped\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("ERROR: t.acVideoBuffer is "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("ERROR: AJA transfer thread has stopped; frame not sent\n"), std::string::npos) << printed;
+    path.device->unbind();
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, first);
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    NTV2Script::setClockSpeed(1.0);
+}
