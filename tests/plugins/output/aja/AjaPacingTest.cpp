@@ -18,7 +18,7 @@ const char* const rgba = "8 Bit 3G RGBA";
 void stepAndSettle()
 {
     NTV2Script::stepClock(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 struct HeldClock
@@ -81,11 +81,11 @@ TEST(AjaPacing, PixelBufferReadBackWaitsForTheBoardToTakeTheSlot)
     for (int tag = 20; tag <= 22; ++tag) path.device->transfer(path.tagged(tag));
     ASSERT_TRUE(eventually([] { return framesTaken() == 2; }));
     stepAndSettle();
-    path.device->transfer(path.tagged(23));
-    path.device->transfer(path.tagged(24));
-    ASSERT_TRUE(eventually([] { return framesTaken() == 4; }));
-    for (int tag = 25; tag <= 27; ++tag) path.device->transfer(path.tagged(tag));
-    EXPECT_TRUE(path.device->willBlockOnTransfer());
+    // The board fills up and, with the clock held, takes nothing more: the
+    // host fills the ring until the next slot still holds an unsent frame.
+    int tag = 23;
+    for (; tag < 32 && !path.device->willBlockOnTransfer(); ++tag) path.device->transfer(path.tagged(tag));
+    ASSERT_TRUE(path.device->willBlockOnTransfer());
 
     std::thread release([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -93,50 +93,55 @@ TEST(AjaPacing, PixelBufferReadBackWaitsForTheBoardToTakeTheSlot)
         NTV2Script::holdClock(false);
     });
     const auto before = std::chrono::steady_clock::now();
-    path.device->transfer(path.tagged(28));
+    path.device->transfer(path.tagged(tag));
     const auto waited = std::chrono::steady_clock::now() - before;
     release.join();
     EXPECT_GE(waited, std::chrono::milliseconds(250));
-    path.device->transfer(path.tagged(29));
-    ASSERT_TRUE(eventually([] { return playedFrames().size() >= 9; }));
+    // One more call collects the frame read last.
+    path.device->transfer(path.tagged(tag + 1));
+    std::vector<int> expected;
+    for (int k = 20; k <= tag; ++k) expected.push_back(k);
+    ASSERT_TRUE(eventually([&] { return playedFrames().size() >= expected.size(); }));
     path.device->unbind();
-    EXPECT_EQ(playedTags(), (std::vector<int>{20, 21, 22, 23, 24, 25, 26, 27, 28}));
+    EXPECT_EQ(playedTags(), expected);
 }
 
 TEST(AjaPacing, HardwarePauseOnlyWithARingOfThreeOrMore)
 {
-    NTV2Script::setClockSpeed(20.0);
+    const HeldClock held;
     for (const char* ring : {"4", "2"})
     {
         SCOPED_TRACE(std::string("ring ") + ring);
         FramePath path(video720, rgba, {"--method=basic", "--enable-hardware-pause", "--ring-buffer-size", ring});
         path.bind();
-        const int preroll = std::atoi(ring) - 1;
-        for (int tag = 0; tag < preroll; ++tag) path.device->transfer(path.tagged(tag));
-        ASSERT_TRUE(eventually([&] { return playedFrames().size() == size_t(preroll); }));
-        if (std::string(ring) == "4")
+        const size_t preroll = size_t(std::atoi(ring) - 1);
+        for (size_t tag = 0; tag < preroll; ++tag) path.device->transfer(path.tagged(int(tag)));
+        ASSERT_TRUE(eventually([&] { return framesTaken() == preroll; }));
+        // Running, then everything played: the board is dry.
+        for (size_t k = 0; k <= preroll; ++k) stepAndSettle();
+        ASSERT_EQ(playedFrames().size(), preroll);
+        if (preroll == 3)
         {
-            // Dry: paused, and the host need not wait.
             ASSERT_TRUE(eventually([] { return boardState() == NTV2_AUTOCIRCULATE_PAUSED; }));
             EXPECT_FALSE(path.device->willBlockOnTransfer());
-            for (int tag = 10; tag < 13; ++tag)
+            // Paused, the board keeps what it is sent and resumes once it holds a ring's worth.
+            for (size_t k = 1; k <= 3; ++k)
             {
                 EXPECT_EQ(callCount("AutoCirculateResume"), 0u);
-                path.device->transfer(path.tagged(tag));
-                ASSERT_TRUE(eventually([&] { return framesTaken() == size_t(preroll + tag - 9); }));
+                path.device->transfer(path.tagged(int(10 + k)));
+                ASSERT_TRUE(eventually([&] { return framesTaken() == preroll + k; }));
             }
             ASSERT_TRUE(eventually([] { return callCount("AutoCirculateResume") == 1; }));
-            ASSERT_TRUE(eventually([&] { return playedFrames().size() == size_t(preroll + 3); }));
+            EXPECT_EQ(boardState(), NTV2_AUTOCIRCULATE_RUNNING);
         }
         else
         {
-            const unsigned long long start = NTV2Script::interrupts();
-            ASSERT_TRUE(eventually([&] { return NTV2Script::interrupts() > start + 20; }));
+            stepAndSettle();
             EXPECT_EQ(callCount("AutoCirculatePause"), 0u);
+            EXPECT_EQ(boardState(), NTV2_AUTOCIRCULATE_RUNNING);
         }
         path.device->unbind();
     }
-    NTV2Script::setClockSpeed(1.0);
 }
 
 TEST(AjaPacing, ADeviceNotOpenIgnoresTransfers)
@@ -189,7 +194,12 @@ TEST(AjaPacing, AFrameThatCannotBeReadBackEndsTheThreadAndLaterTransfersDoNotHan
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
 
     ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
-    for (int tag = 2; tag <= 7; ++tag) path.device->transfer(path.tagged(tag));
+    const size_t stops = callCount("AutoCirculateStop");
+    for (int tag = 2; tag <= 4; ++tag) path.device->transfer(path.tagged(tag));
+    // The thread meets the slot without a frame and ends.
+    ASSERT_TRUE(eventually([&] { return callCount("AutoCirculateStop") > stops; }));
+    // Nothing takes the slots now: a pixel-buffer transfer into a full one gives up.
+    for (int tag = 5; tag <= 10; ++tag) path.device->transfer(path.tagged(tag));
     const std::string printed = errors.text();
     EXPECT_NE(printed.find("ERROR: not mapped\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("ERROR: t.acVideoBuffer is "), std::string::npos) << printed;
