@@ -86,12 +86,12 @@ bool CNTV2Card::AutoCirculateResume(NTV2Channel channel, bool clearDropCount)
 bool CNTV2Card::AutoCirculateTransfer(NTV2Channel channel, AUTOCIRCULATE_TRANSFER& transfer)
 {
     auto frame = std::make_shared<NTV2Script::BoardFrame>();
-    if (transfer.acVideoBuffer)
+    if (transfer.acVideoBuffer && transfer.acVideoBytes > 0)
     {
         const uint8_t* video = reinterpret_cast<const uint8_t*>(transfer.acVideoBuffer);
         frame->video.assign(video, video + transfer.acVideoBytes);
     }
-    if (transfer.acAudioBuffer)
+    if (transfer.acAudioBuffer && transfer.acAudioBytes >= 4)
     {
         frame->audio.resize(transfer.acAudioBytes / 4);
         std::memcpy(frame->audio.data(), transfer.acAudioBuffer, frame->audio.size() * 4);

@@ -92,6 +92,14 @@ void KonaVideoDevice::bind(const ZolGLF::GLVideoDevice*) const
     m_NTV2Begin.clear();
     m_NTV2Duration.clear();
     m_profileTimer.start();
+    // The last unbind stopped the board; it starts again only from INIT.
+    if (m_circulationStopped)
+    {
+        for (size_t k = 0; k < m_videoChannels.size(); ++k)
+            if (!initChannelForOutput(k))
+                std::cerr << "ERROR: AutoCirculateInitForOutput #" << k << " failed" << std::endl;
+        m_circulationStopped = false;
+    }
     for (const auto& channel : m_videoChannels)
         for (FrameData& slot : channel->frames)
         {
@@ -165,6 +173,7 @@ void KonaVideoDevice::unbind() const
         }
         m_card->AutoCirculateStop(channel->channel, false);
     }
+    m_circulationStopped = true;
     m_bound = false;
     if (m_profile) writeProfile();
 }

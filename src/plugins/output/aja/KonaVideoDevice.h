@@ -186,6 +186,8 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     void setSizesAndReadFormats();
     void createChannelsAndAudio();
     void initAutoCirculate();
+    // Readies channel k's AutoCirculate for output (the board goes to INIT).
+    bool initChannelForOutput(size_t k) const;
     [[noreturn]] void failOpen();
     void destroyChannels();
 
@@ -301,6 +303,7 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     mutable int m_lastShownState = -1; // transfer thread only
     mutable int m_lastShownLevel = -1;
     mutable bool m_bound = false;
+    mutable bool m_circulationStopped = false; // unbind stopped AutoCirculate
 
     // The timing profile (option profile).
     mutable ZolUtil::Timer m_profileTimer;

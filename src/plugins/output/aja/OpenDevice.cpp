@@ -417,23 +417,28 @@ void KonaVideoDevice::initAutoCirculate()
         for (const auto& channel : m_videoChannels) m_card->AutoCirculateStop(channel->channel, false);
         m_autoCirculateStarted = false;
     }
-    const bool audioOut = (capabilities() & AudioOutput) && audioOutputEnabled();
     bool failed = false;
     for (size_t k = 0; k < m_videoChannels.size(); ++k)
     {
-        const NTV2Channel c = m_videoChannels[k]->channel;
-        const UWord ring = UWord(m_ringSize);
-        const bool ok = m_card->AutoCirculateInitForOutput(
-            c, ring, audioOut ? NTV2AudioSystem(k) : NTV2_AUDIOSYSTEM_INVALID, 0, 1, UWord(ring * k),
-            UWord(ring * (k + 1) - 1));
+        const bool ok = initChannelForOutput(k);
         if (!ok && m_infoFeedback)
-            std::cout << "ERROR: AutoCirculateInitForOutput #" << k << " failed " << c << std::endl;
+            std::cout << "ERROR: AutoCirculateInitForOutput #" << k << " failed " << m_videoChannels[k]->channel
+                      << std::endl;
         // Any channel left uninitialised would never play.
         failed = failed || !ok;
     }
     if (failed) failOpen();
     checkForFalse(m_card->AutoCirculateFlush(NTV2_CHANNEL1, false), m_infoFeedback, 1554);
     if (m_stereo) checkForFalse(m_card->AutoCirculateFlush(NTV2_CHANNEL2, false), m_infoFeedback, 1558);
+}
+
+bool KonaVideoDevice::initChannelForOutput(size_t k) const
+{
+    const bool audioOut = (capabilities() & AudioOutput) && audioOutputEnabled();
+    const UWord ring = UWord(m_ringSize);
+    return m_card->AutoCirculateInitForOutput(m_videoChannels[k]->channel, ring,
+                                              audioOut ? NTV2AudioSystem(k) : NTV2_AUDIOSYSTEM_INVALID, 0, 1,
+                                              UWord(ring * k), UWord(ring * (k + 1) - 1));
 }
 
 void KonaVideoDevice::failOpen()

@@ -78,14 +78,17 @@ inline NTV2AutoCirculateState boardState(size_t channel = 0)
 class FramePath
 {
   public:
+    using Prepare = std::function<void(ZolGLF::GLBindableVideoDevice*)>;
+
+    // `prepare` sets the device up further before it is opened.
     FramePath(const std::string& video, const std::string& data, const std::vector<std::string>& args,
-              const std::function<void(NTV2Script::Board&)>& adjust = {}, bool audio = false)
+              const std::function<void(NTV2Script::Board&)>& adjust = {}, const Prepare& prepare = {})
         : m_allFormats("ZOL_AJA_ALL_FORMATS", ""), aja(boards(adjust), 0)
     {
         device = static_cast<ZolGLF::GLBindableVideoDevice*>(aja.device());
         device->setVideoFormat(videoFormatIndex(device, video));
         device->setDataFormat(dataFormatIndex(device, data));
-        device->setAudioOutputEnabled(audio);
+        if (prepare) prepare(device);
         {
             ZolTest::CapturedOutput quiet;
             device->open(args);
