@@ -54,11 +54,17 @@ double interruptSeconds()
     return 1.0 / ((rate > 0.0 ? rate : 60.0) * g_speed);
 }
 
-// The clock thread lives from the first use to the end of the process.
+// The clock thread lives from the first use to the end of the process. It
+// reads the format facts, so it makes sure they are built first (and so go
+// after it at exit).
 class Clock
 {
   public:
-    Clock() : m_thread([this] { run(); }) {}
+    Clock()
+    {
+        GetNTV2FrameRateFromVideoFormat(NTV2_FORMAT_720p_6000);
+        m_thread = std::thread([this] { run(); });
+    }
     ~Clock()
     {
         {

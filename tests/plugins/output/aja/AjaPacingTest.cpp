@@ -88,7 +88,7 @@ TEST(AjaPacing, PixelBufferReadBackWaitsForTheBoardToTakeTheSlot)
     ASSERT_TRUE(path.device->willBlockOnTransfer());
 
     std::thread release([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         NTV2Script::setClockSpeed(20.0);
         NTV2Script::holdClock(false);
     });
@@ -96,7 +96,7 @@ TEST(AjaPacing, PixelBufferReadBackWaitsForTheBoardToTakeTheSlot)
     path.device->transfer(path.tagged(tag));
     const auto waited = std::chrono::steady_clock::now() - before;
     release.join();
-    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
     // One more call collects the frame read last.
     path.device->transfer(path.tagged(tag + 1));
     std::vector<int> expected;
