@@ -199,6 +199,10 @@ class KonaVideoDevice : public ZolGLF::GLBindableVideoDevice
     void routeAudio(UWord output, bool ds2);
     void disableTransmit23();
     void hdmiTail(const KonaDataFormat& data);
+    // Outputs 1 and 2 of a stereo routing; returns output 1's VPID.
+    ULWord stereoSetUp(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data, bool ds2);
+    // SDI 5 as a monitor of the left eye.
+    void stereoMonitorOutput(NTV2Standard standard, ULWord v0);
     void quadSetUp(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data, bool rgb);
     void routeMux(bool enable);
     void routeCSC(bool tsi, bool skip);

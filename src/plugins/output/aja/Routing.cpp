@@ -166,28 +166,37 @@ void KonaVideoDevice::routeMonoRGB(NTV2Standard standard, const KonaVideoFormat&
     }
 }
 
-void KonaVideoDevice::routeStereoRGB(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data)
+ULWord KonaVideoDevice::stereoSetUp(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data,
+                                    bool ds2)
 {
-    info("KONA stereo RGB format");
-    const ULWord v0 = vpid(video, data, 0), v1 = vpid(video, data, 1);
+    const ULWord v0 = vpid(video, data, 0);
     m_card->SetSDIOutVPID(v0, 0, 0);
-    m_card->SetSDIOutVPID(v1, 0, 1);
+    m_card->SetSDIOutVPID(vpid(video, data, 1), 0, 1);
     disableTransmit23();
     configureOutput(0, standard, true);
     configureOutput(1, standard, false);
-    routeAudio(0, true);
-    routeAudio(1, true);
+    routeAudio(0, ds2);
+    routeAudio(1, ds2);
+    return v0;
+}
+
+void KonaVideoDevice::stereoMonitorOutput(NTV2Standard standard, ULWord v0)
+{
+    m_card->SetSDITransmitEnable(NTV2_CHANNEL5, true);
+    m_card->SetSDIOutVPID(v0, 0, 4);
+    configureOutput(4, standard, false);
+    routeAudio(4, false);
+}
+
+void KonaVideoDevice::routeStereoRGB(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data)
+{
+    info("KONA stereo RGB format");
+    const ULWord v0 = stereoSetUp(standard, video, data, true);
     for (int k = 0; k < 2; ++k) connect(dualLinkIn[k], frameBufferRGB[k]);
     for (int k = 0; k < 2; ++k) connect(sdiIn[k], dualLinkOut[k]);
     for (int k = 0; k < 2; ++k) connect(sdiInDS2[k], dualLinkOutDS2[k]);
     if (m_numVideoOutputs >= 3) disableTransmit23();
-    if (m_numVideoOutputs >= 5)
-    {
-        m_card->SetSDITransmitEnable(NTV2_CHANNEL5, true);
-        m_card->SetSDIOutVPID(v0, 0, 4);
-        configureOutput(4, standard, false);
-        routeAudio(4, false);
-    }
+    if (m_numVideoOutputs >= 5) stereoMonitorOutput(standard, v0);
 }
 
 void KonaVideoDevice::routeMonoYUV(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data)
@@ -230,27 +239,14 @@ void KonaVideoDevice::routeMonoYUV(NTV2Standard standard, const KonaVideoFormat&
 void KonaVideoDevice::routeStereoYUV(NTV2Standard standard, const KonaVideoFormat& video, const KonaDataFormat& data)
 {
     info("KONA stereo non-RGB format");
-    const ULWord v0 = vpid(video, data, 0), v1 = vpid(video, data, 1);
-    m_card->SetSDIOutVPID(v0, 0, 0);
-    m_card->SetSDIOutVPID(v1, 0, 1);
-    disableTransmit23();
-    configureOutput(0, standard, true);
-    configureOutput(1, standard, false);
-    routeAudio(0, false);
-    routeAudio(1, false);
+    const ULWord v0 = stereoSetUp(standard, video, data, false);
     if (m_numVideoOutputs >= 3)
     {
         disableTransmit23();
         configureOutput(2, standard, false);
         configureOutput(3, standard, false);
     }
-    if (m_numVideoOutputs >= 5)
-    {
-        m_card->SetSDITransmitEnable(NTV2_CHANNEL5, true);
-        m_card->SetSDIOutVPID(v0, 0, 4);
-        configureOutput(4, standard, false);
-        routeAudio(4, false);
-    }
+    if (m_numVideoOutputs >= 5) stereoMonitorOutput(standard, v0);
     connect(NTV2_XptCSC1VidInput, NTV2_XptFrameBuffer1RGB);
     connect(NTV2_XptSDIOut1Input, NTV2_XptCSC1VidYUV);
     connect(NTV2_XptCSC2VidInput, NTV2_XptFrameBuffer2RGB);
