@@ -5,6 +5,8 @@
 
 #include <ZolTest/TempDir.h>
 
+#include <future>
+
 #include <unistd.h>
 
 using namespace AjaTest;
@@ -83,8 +85,14 @@ TEST(AjaPacing, PixelBufferReadBackWaitsForTheBoardToTakeTheSlot)
     stepAndSettle();
     // The board fills up and, with the clock held, takes nothing more: the
     // host fills the ring until the next slot still holds an unsent frame.
+    // Each check waits for the thread to settle: a slot it is sending at that
+    // moment would also make the host wait, but only briefly.
+    const auto settledWillBlock = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return path.device->willBlockOnTransfer();
+    };
     int tag = 23;
-    for (; tag < 32 && !path.device->willBlockOnTransfer(); ++tag) path.device->transfer(path.tagged(tag));
+    for (; tag < 32 && !settledWillBlock(); ++tag) path.device->transfer(path.tagged(tag));
     ASSERT_TRUE(path.device->willBlockOnTransfer());
 
     std::thread release([] {
@@ -144,6 +152,21 @@ TEST(AjaPacing, HardwarePauseOnlyWithARingOfThreeOrMore)
     }
 }
 
+TEST(AjaPacing, ARingOfOneSlotKeepsPlaying)
+{
+    NTV2Script::setClockSpeed(20.0);
+    FramePath path(video720, rgba, {"--method=basic", "--ring-buffer-size=1"});
+    path.bind();
+    for (int tag = 1; tag <= 5; ++tag)
+    {
+        path.device->transfer(path.tagged(tag));
+        ASSERT_TRUE(eventually([&] { return playedFrames().size() == size_t(tag); })) << "frame " << tag;
+    }
+    path.device->unbind();
+    EXPECT_EQ(playedTags(), (std::vector<int>{1, 2, 3, 4, 5}));
+    NTV2Script::setClockSpeed(1.0);
+}
+
 TEST(AjaPacing, ADeviceNotOpenIgnoresTransfers)
 {
     FramePath path(video720, rgba, {});
@@ -169,7 +192,12 @@ TEST(AjaPacing, UnbindWhileTheThreadWaitsOnAPendingReadBackStopsBothChannels)
     // Two frames sent; the third is still being read back and the thread waits for it.
     ASSERT_TRUE(eventually([] { return framesTaken(0) == 2 && framesTaken(1) == 2; }));
     const size_t stopsBefore = callCount("AutoCirculateStop");
+    ZolGLF::GLFBO* pending = path.newFrame();
+    path.device->transfer2(pending, path.newFrame());
     path.device->unbind();
+    // The object whose read-back never completed is the host's again.
+    auto released = std::async(std::launch::async, [&] { pending->waitForExternalReadback(); });
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     const std::vector<std::string> stops = NTV2Script::callsNamed(0, "AutoCirculateStop");
     ASSERT_GE(stops.size(), stopsBefore + 2);
     EXPECT_NE(std::find(stops.begin() + long(stopsBefore), stops.end(), "AutoCirculateStop(0, 0)"), stops.end());
