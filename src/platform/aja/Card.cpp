@@ -1,5 +1,6 @@
 // The stand-in board: each call is logged with its arguments on the board it
 // was opened on, answers from the board's script and keeps what it is told.
+// Each call holds the boards' lock, as the interrupt clock reads them.
 #include "CardLog.h"
 
 #include <stdexcept>
@@ -7,7 +8,6 @@
 namespace NTV2Script {
 void countScan();
 }
-
 
 bool AUTOCIRCULATE_TRANSFER::SetVideoBuffer(ULWord* buffer, ULWord bytes)
 {
@@ -57,16 +57,19 @@ bool CNTV2Card::IsOpen() const
 
 std::string CNTV2Card::GetDisplayName()
 {
+    const auto lock = NTV2Script::lockBoards();
     return m_board >= 0 ? NTV2Script::board(size_t(m_board)).name : std::string();
 }
 
 NTV2DeviceID CNTV2Card::GetDeviceID()
 {
+    const auto lock = NTV2Script::lockBoards();
     return m_board >= 0 ? NTV2Script::board(size_t(m_board)).id : DEVICE_ID_NOTFOUND;
 }
 
 bool CNTV2Card::AcquireStreamForApplication(ULWord appCode, int32_t processID)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "AcquireStreamForApplication", appCode, processID)) return false;
     NTV2Script::Board& board = NTV2Script::board(size_t(m_board));
     if (board.ownerCode != 0 && (board.ownerCode != appCode || board.ownerProcess != processID)) return false;
@@ -77,6 +80,7 @@ bool CNTV2Card::AcquireStreamForApplication(ULWord appCode, int32_t processID)
 
 bool CNTV2Card::ReleaseStreamForApplication(ULWord appCode, int32_t processID)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "ReleaseStreamForApplication", appCode, processID)) return false;
     NTV2Script::Board& board = NTV2Script::board(size_t(m_board));
     if (board.ownerCode != appCode || board.ownerProcess != processID) return false;
@@ -87,6 +91,7 @@ bool CNTV2Card::ReleaseStreamForApplication(ULWord appCode, int32_t processID)
 
 bool CNTV2Card::GetEveryFrameServices(NTV2EveryFrameTaskMode& mode)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "GetEveryFrameServices")) return false;
     mode = NTV2Script::board(size_t(m_board)).taskMode;
     return true;
@@ -94,6 +99,7 @@ bool CNTV2Card::GetEveryFrameServices(NTV2EveryFrameTaskMode& mode)
 
 bool CNTV2Card::SetEveryFrameServices(NTV2EveryFrameTaskMode mode)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "SetEveryFrameServices", mode)) return false;
     NTV2Script::board(size_t(m_board)).taskMode = mode;
     return true;
@@ -101,6 +107,7 @@ bool CNTV2Card::SetEveryFrameServices(NTV2EveryFrameTaskMode mode)
 
 bool CNTV2Card::IsChannelEnabled(NTV2Channel channel, bool& enabled)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
     if (!NTV2Script::logged(m_board, "IsChannelEnabled", channel) || !state) return false;
     enabled = state->enabled;
@@ -109,6 +116,7 @@ bool CNTV2Card::IsChannelEnabled(NTV2Channel channel, bool& enabled)
 
 bool CNTV2Card::EnableChannel(NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
     if (!NTV2Script::logged(m_board, "EnableChannel", channel) || !state) return false;
     state->enabled = true;
@@ -117,6 +125,7 @@ bool CNTV2Card::EnableChannel(NTV2Channel channel)
 
 bool CNTV2Card::DisableChannel(NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
     if (!NTV2Script::logged(m_board, "DisableChannel", channel) || !state) return false;
     state->enabled = false;
@@ -125,6 +134,7 @@ bool CNTV2Card::DisableChannel(NTV2Channel channel)
 
 bool CNTV2Card::GetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat& format)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
     if (!NTV2Script::logged(m_board, "GetFrameBufferFormat", channel) || !state) return false;
     format = state->frameBufferFormat;
@@ -134,6 +144,7 @@ bool CNTV2Card::GetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat&
 bool CNTV2Card::SetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat format, bool ajaRetail, int hdrType,
                                      int colorimetry, int luminance)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
     if (!NTV2Script::logged(m_board, "SetFrameBufferFormat", channel, format, ajaRetail, hdrType, colorimetry, luminance) ||
         !state)
@@ -144,6 +155,7 @@ bool CNTV2Card::SetFrameBufferFormat(NTV2Channel channel, NTV2FrameBufferFormat 
 
 bool CNTV2Card::GetVideoFormat(NTV2VideoFormat& format, NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
     if (!NTV2Script::logged(m_board, "GetVideoFormat", channel) || !state) return false;
     format = state->videoFormat;
@@ -152,6 +164,7 @@ bool CNTV2Card::GetVideoFormat(NTV2VideoFormat& format, NTV2Channel channel)
 
 bool CNTV2Card::SetVideoFormat(NTV2VideoFormat format, bool ajaRetail, bool keepVanc, NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, channel);
     if (!NTV2Script::logged(m_board, "SetVideoFormat", format, ajaRetail, keepVanc, channel) || !state) return false;
     state->videoFormat = format;
@@ -160,6 +173,7 @@ bool CNTV2Card::SetVideoFormat(NTV2VideoFormat format, bool ajaRetail, bool keep
 
 bool CNTV2Card::GetSDIOutVPID(ULWord& a, ULWord& b, UWord output)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, output);
     if (!NTV2Script::logged(m_board, "GetSDIOutVPID", output) || !state) return false;
     a = state->vpidA;
@@ -169,6 +183,7 @@ bool CNTV2Card::GetSDIOutVPID(ULWord& a, ULWord& b, UWord output)
 
 bool CNTV2Card::SetSDIOutVPID(ULWord a, ULWord b, UWord output)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, output);
     if (!NTV2Script::logged(m_board, "SetSDIOutVPID", a, b, output) || !state) return false;
     state->vpidA = a;
@@ -178,11 +193,13 @@ bool CNTV2Card::SetSDIOutVPID(ULWord a, ULWord b, UWord output)
 
 bool CNTV2Card::SetFrameBufferOrientation(NTV2Channel channel, int orientation)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetFrameBufferOrientation", channel, orientation);
 }
 
 bool CNTV2Card::SetVideoLimiting(NTV2VideoLimiting limiting)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "SetVideoLimiting", limiting)) return false;
     NTV2Script::board(size_t(m_board)).limiting = limiting;
     return true;
@@ -190,16 +207,19 @@ bool CNTV2Card::SetVideoLimiting(NTV2VideoLimiting limiting)
 
 bool CNTV2Card::ClearRouting()
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "ClearRouting");
 }
 
 bool CNTV2Card::SetReference(NTV2ReferenceSource source, bool ajaRetail)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetReference", source, ajaRetail);
 }
 
 bool CNTV2Card::GetVANCMode(NTV2VANCMode& mode, NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "GetVANCMode", channel)) return false;
     mode = NTV2_VANCMODE_OFF;
     return true;
@@ -207,6 +227,7 @@ bool CNTV2Card::GetVANCMode(NTV2VANCMode& mode, NTV2Channel channel)
 
 bool CNTV2Card::GetStandard(NTV2Standard& standard, NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "GetStandard", channel)) return false;
     standard = NTV2Script::board(size_t(m_board)).standard;
     return true;
@@ -214,16 +235,19 @@ bool CNTV2Card::GetStandard(NTV2Standard& standard, NTV2Channel channel)
 
 bool CNTV2Card::SetSDITransmitEnable(NTV2Channel channel, bool enable)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetSDITransmitEnable", channel, enable);
 }
 
 bool CNTV2Card::SetSDIOutRGBLevelAConversion(UWord output, bool enable)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetSDIOutRGBLevelAConversion", output, enable);
 }
 
 bool CNTV2Card::GetSDIOutRGBLevelAConversion(UWord output, bool& enabled)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "GetSDIOutRGBLevelAConversion", output)) return false;
     enabled = false;
     return true;
@@ -231,36 +255,43 @@ bool CNTV2Card::GetSDIOutRGBLevelAConversion(UWord output, bool& enabled)
 
 bool CNTV2Card::SetSDIOut3GEnable(UWord output, bool enable)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetSDIOut3GEnable", output, enable);
 }
 
 bool CNTV2Card::SetSDIOut3GbEnable(UWord output, bool enable)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetSDIOut3GbEnable", output, enable);
 }
 
 bool CNTV2Card::SetDualLinkOutputEnable(bool enable)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetDualLinkOutputEnable", enable);
 }
 
 bool CNTV2Card::SetTsiFrameEnable(bool enable, NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetTsiFrameEnable", enable, channel);
 }
 
 bool CNTV2Card::SetColorSpaceMatrixSelect(NTV2ColorSpaceMatrixType matrix, NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetColorSpaceMatrixSelect", matrix, channel);
 }
 
 bool CNTV2Card::SetColorSpaceRGBBlackRange(int range, NTV2Channel channel)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetColorSpaceRGBBlackRange", range, channel);
 }
 
 bool CNTV2Card::SetNumberAudioChannels(ULWord count, NTV2AudioSystem system)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, system);
     if (!NTV2Script::logged(m_board, "SetNumberAudioChannels", count, system) || !state) return false;
     state->audioChannels = count;
@@ -269,6 +300,7 @@ bool CNTV2Card::SetNumberAudioChannels(ULWord count, NTV2AudioSystem system)
 
 bool CNTV2Card::GetNumberAudioChannels(ULWord& count, NTV2AudioSystem system)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, system);
     if (!NTV2Script::logged(m_board, "GetNumberAudioChannels", system) || !state) return false;
     count = state->audioChannels;
@@ -277,6 +309,7 @@ bool CNTV2Card::GetNumberAudioChannels(ULWord& count, NTV2AudioSystem system)
 
 bool CNTV2Card::SetAudioRate(NTV2AudioRate rate, NTV2AudioSystem system)
 {
+    const auto lock = NTV2Script::lockBoards();
     NTV2Script::ChannelState* state = NTV2Script::channelState(m_board, system);
     if (!NTV2Script::logged(m_board, "SetAudioRate", rate, system) || !state) return false;
     state->audioRate = rate;
@@ -285,26 +318,31 @@ bool CNTV2Card::SetAudioRate(NTV2AudioRate rate, NTV2AudioSystem system)
 
 bool CNTV2Card::SetAudioBufferSize(NTV2AudioBufferSize size, NTV2AudioSystem system)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetAudioBufferSize", size, system);
 }
 
 bool CNTV2Card::SetSDIOutputAudioSystem(NTV2Channel channel, NTV2AudioSystem system)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetSDIOutputAudioSystem", channel, system);
 }
 
 bool CNTV2Card::SetSDIOutputDS2AudioSystem(NTV2Channel channel, NTV2AudioSystem system)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetSDIOutputDS2AudioSystem", channel, system);
 }
 
 bool CNTV2Card::SetAudioLoopBack(NTV2AudioLoopBack mode, NTV2AudioSystem system)
 {
+    const auto lock = NTV2Script::lockBoards();
     return NTV2Script::logged(m_board, "SetAudioLoopBack", mode, system);
 }
 
 bool CNTV2Card::EnableHDMIHDR(bool enable)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "EnableHDMIHDR", enable)) return false;
     NTV2Script::board(size_t(m_board)).hdrEnabled = enable;
     return true;
@@ -312,6 +350,7 @@ bool CNTV2Card::EnableHDMIHDR(bool enable)
 
 bool CNTV2Card::SetHDRData(const HDRFloatValues& values)
 {
+    const auto lock = NTV2Script::lockBoards();
     if (!NTV2Script::logged(m_board, "SetHDRData", values.redPrimaryX, values.redPrimaryY, values.maxMasteringLuminance))
         return false;
     NTV2Script::board(size_t(m_board)).hdr = values;
