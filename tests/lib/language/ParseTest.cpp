@@ -59,10 +59,16 @@ TEST_F(ParseTest, TextsOfTheGrammarParse)
     const std::map<std::string, std::string> awaited = {
         {"a, b", "prog.qz, line 1, char 5: tuple expressions are not available yet\n"},
         {"[1, 2, 3,]", "prog.qz, line 1, char 11: list expressions are not available yet\n"},
+        {"int x = 1, y; let (a, b) = c; global float z;",
+         "prog.qz, line 1, char 30: only a name can be declared with let here\n"},
     };
     for (const std::string& text : grammarTexts())
     {
         errors.str("");
+        // Each text in a context of its own, as its names are declared there.
+        delete context;
+        context = new QzLangContext("test", "test");
+        context->setError(errors);
         // Compiled only: names the texts leave undeclared fail when run.
         Process* process = new Process(context);
         std::istringstream in(text);

@@ -3,6 +3,8 @@
 // raises on both thread kinds, and the purity of a body holding one.
 #include "ThreadRunTest.h"
 
+#include "compiler/NodeAssembler.h"
+#include "compiler/NodePatch.h"
 #include "core/ASTNode.h"
 #include "core/UnresolvedSymbol.h"
 #include "core/UnresolvedType.h"
@@ -158,12 +160,13 @@ TEST_F(PlaceholderTest, NodeClassesKeepWhatTheirResolutionNeeds)
 
     auto* forEach = new ASTForEach(context->placeholder<UnresolvedCall>(), {left, declaration, right}, at(3, 1), chain);
     EXPECT_EQ(forEach->loopVariable(), nullptr);
-    // The base hooks change nothing.
-    // No patcher exists yet, and the base hooks do not touch theirs.
-    alignas(void*) char storage[sizeof(void*)] = {};
-    auto& patch = reinterpret_cast<NodePatch&>(storage);
+    // The base hooks change nothing, nor does a for-each's visit of anything but its loop variable.
+    NodeAssembler assembler(context, process, nullptr);
+    NodePatch patch(&assembler, builder.defined("patched", context->intType, 0, 0));
     EXPECT_EQ(forEach->preResolve(patch), forEach);
-    EXPECT_EQ(forEach->childVisit(patch, declaration, 1), declaration);
+    EXPECT_EQ(forEach->childVisit(patch, left, 0), left);
+    EXPECT_EQ(forEach->childVisit(patch, right, 2), right);
+    EXPECT_EQ(forEach->loopVariable(), nullptr);
 }
 
 TEST_F(PlaceholderTest, ABodyHoldingAPlaceholderIsImpure)

@@ -166,6 +166,118 @@ TEST_F(ScriptTest, AMillionTermChainEndsWithAResultOrAnError)
     }
 }
 
+TEST_F(ScriptTest, StatementsDeclareRunAndPrint)
+{
+    struct Case
+    {
+        std::string script;
+        std::string out;
+    };
+    // Format strings take one value each: tuple expressions come with the
+    // aggregates.
+    const std::vector<Case> cases = {
+        {"int x = 5; int y = x++; x += 3; print(\"%d \" % y); print(\"%d\\n\" % x);", "5 9\n"},
+        {"N := 10; print(\"%d\\n\" % (N * 2));", "20\n"},
+        {"M := -3; alias: K = 4; L := M; print(\"%d \" % L); print(\"%d\\n\" % K);", "-3 4\n"},
+        {"int y = 1; w := y; w = 6; print(\"%d\\n\" % y);", "6\n"},
+        {"global int g = 4; let z = 2.5; print(\"%d\\n\" % g); print(z);", "4\nPRINT: 2.5\n"},
+        {"int s = 0; for (int i = 0; i < 5; i++) { if (i == 3) continue; s += i; } print(\"%d\\n\" % s);", "7\n"},
+        {"int s = 0; for_each (x; int[](1, 2, 3, 4)) s += x; print(\"%d\\n\" % s);", "10\n"},
+        {"int[] a; a.push_back(10); a.push_back(20); a.push_back(30); a.push_back(40); a.erase(1, 2);\n"
+         "print(\"%d \" % a.size()); print(\"%d\\n\" % a[-1]);",
+         "2 40\n"},
+        {"int x = 0; if (false) if (true) x = 1; else x = 2; print(\"%d\\n\" % x);", "0\n"},
+        {"int n = 0; while (true) { n++; if (n == 5) break; } print(\"%d\\n\" % n);", "5\n"},
+        {"int d = 0; do d += 2; while (d < 7); print(\"%d\\n\" % d);", "8\n"},
+        {"int r = 0; repeat (3) r += 1; print(\"%d\\n\" % r);", "3\n"},
+        {"int c = 0; float[2,3] m; for_index (i; m) c += i; print(\"%d\\n\" % c);", "15\n"},
+        {"alias: S = string; S s = \"x\"; print(s);", "x"},
+        {"int t = 0; { int u = 2; t = u; } { int u = 3; t += u; } print(\"%d\\n\" % t);", "5\n"},
+        {"int k = 0; for (int i = 0; i < 2; i++) k++; for (int i = 0; i < 3; i++) k++; print(\"%d\\n\" % k);", "5\n"},
+        {"int q; float f; print(\"%d\\n\" % q); print(f);", "0\nPRINT: 0\n"},
+        {"let x = 1, y = 2.5; let _ = 3; print(\"%d\\n\" % x); print(y);", "1\nPRINT: 2.5\n"},
+        {"int a = 1, b; b = a + 1; b;", "2\n"},
+        // The folded forms' arithmetic, computed at run time through variables.
+        {"int a = 7; int b = 0; a / b;", "0\n"},
+        {"int a = 7; -a % 2;", "-1\n"},
+        {"int m = int.max; m + 1;", "-2147483648\n"},
+        {"let big = 2147483647; big + 1;", "2147483648\n"},
+        {"let bigger = 2147483648; bigger + 1;", "2147483649\n"},
+        {"int one = 1; int two = 2; int three = 3; one + two * three;", "7\n"},
+        {"int one = 1; int two = 2; int three = 3; one - two - three;", "-4\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(folder / "script.qz", std::ios::binary) << c.script;
+        const DriverRun run = qzrun(folder, "script.qz");
+        EXPECT_EQ(run.out, c.out) << c.script;
+        EXPECT_EQ(run.err, "") << c.script;
+        EXPECT_EQ(run.status, 0) << c.script;
+    }
+}
+
+TEST_F(ScriptTest, StatementErrorsAreReportedBeforeAnythingRuns)
+{
+    struct Case
+    {
+        std::string script;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"print(\"a\"); int x; int x;",
+         "script.qz, line 1, char 25: Declaration of \"x\" shadows existing declaration.\n"},
+        {"for_each (x; 5) ;",
+         "script.qz, line 1, char 16: The for_each statement requires a collection; Type int is not a collection\n"},
+        {"for_index (i; 2.0) ;",
+         "script.qz, line 1, char 19: The for_index statement requires an array; Type float is not a array\n"},
+        {"int x = \"a\";", "script.qz, line 1, char 13: cannot cast \"string\" to \"int\" for assignment.\n"
+                           "script.qz, line 1, char 13: Unable to cast \"string\" to \"int\"\n"
+                           "script.qz, line 1, char 13: Illegal assignment to x.\n"},
+        {"void v;", "script.qz, line 1, char 7: Type void makes no sense in this context.\n"},
+        {"let q;", "script.qz, line 1, char 7: syntax error\n"},
+        {"int := float;", "script.qz, line 1, char 14: Defining int to be float is a bad idea.\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(folder / "script.qz", std::ios::binary) << c.script;
+        const DriverRun run = qzrun(folder, "script.qz");
+        EXPECT_EQ(run.out, "") << c.script;
+        EXPECT_EQ(run.err, c.err) << c.script;
+        EXPECT_EQ(run.status, 2) << c.script;
+    }
+    // Defining a type as itself only warns.
+    std::ofstream(folder / "script.qz", std::ios::binary) << "int := int; 1;";
+    const DriverRun run = qzrun(folder, "script.qz");
+    EXPECT_EQ(run.out, "1\n");
+    EXPECT_EQ(run.err, "script.qz, line 1, char 12: So you're defining int to be itself?\n");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ScriptTest, RunTimeErrorsAndLateBindingEndTheRunAfterWhatCameBefore)
+{
+    struct Case
+    {
+        std::string script;
+        std::string errHolds;
+    };
+    const std::vector<Case> cases = {
+        {"print(\"ran\\n\"); int[] a; a[0];", "out of range"},
+        {"print(\"ran\\n\"); while (1) ;",
+         "attempted call to unresolved function \\\"__while\\\" at script.qz, line 1, char 28"},
+        {"print(\"ran\\n\"); true - 1;",
+         "attempted call to unresolved function \\\"-\\\" at script.qz, line 1, char 26"},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(folder / "script.qz", std::ios::binary) << c.script;
+        const DriverRun run = qzrun(folder, "script.qz");
+        EXPECT_EQ(run.out, "ran\n") << c.script;
+        EXPECT_EQ(run.err.rfind("uncaught: ", 0), 0u) << c.script << ": " << run.err;
+        EXPECT_NE(run.err.find(c.errHolds), std::string::npos) << c.script << ": " << run.err;
+        EXPECT_EQ(run.status, 1) << c.script;
+    }
+}
+
 TEST_F(ScriptTest, TextAndUsage)
 {
     const std::string usage = "ERROR: usage: qzrun FILE | qzrun -e TEXT\n";

@@ -21,6 +21,9 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 #include "compiler/Parse.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
+#include "compiler/StatementActions.h"
+
+namespace QzStatements = Qz::StatementActions;
 #include "exec/Node.h"
 #include "exec/StructuralFunctions.h"
 
@@ -66,6 +69,17 @@ namespace QzActions = Qz::ExpressionActions;
     {                                                                                                                  \
         if (!QZ_ASSEMBLER->errorReported()) Qz::ParseError(scanner, "syntax error");                                  \
         YYERROR;                                                                                                       \
+    } while (0)
+
+// The symbol a cell holds: a symbol or module, or a type.
+#define QZ_SYMBOL_OF(CELL) ((CELL).symbol ? (CELL).symbol : static_cast<Qz::Symbol*>((CELL).type))
+// A rule that adds no statement; false ends it in error.
+#define QZ_NO_STATEMENT(CELL, OK)                                                                                      \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const bool ok_ = (OK);                                                                                         \
+        CELL = {};                                                                                                     \
+        if (!ok_) QZ_END_IN_ERROR;                                                                                     \
     } while (0)
 
 // Only types are compilation units of a type parse.
@@ -128,20 +142,7 @@ compilation_unit
     | %empty                        { QZ_NOT_A_TYPE_UNIT; }
     | statement_list                {
                                         QZ_NOT_A_TYPE_UNIT;
-                                        Qz::Node* root = nullptr;
-                                        if ($1.nodes.size() == 1)
-                                            root = $1.nodes[0];
-                                        else if ($1.nodes.size() > 1)
-                                        {
-                                            // Statements of any type, placeholders among them.
-                                            root = QZ_ASSEMBLER->newNode(QZ_CONTEXT->statementListFunction,
-                                                                         int($1.nodes.size()));
-                                            for (size_t i = 0; i < $1.nodes.size(); ++i)
-                                                root->setArg($1.nodes[i], i);
-                                            root->func = QZ_CONTEXT->statementListFunction->func(root);
-                                        }
-                                        QZ_ASSEMBLER->removeNodeList($1.nodes);
-                                        QZ_ASSEMBLER->setProcessRoot(root);
+                                        QzStatements::statementUnit(scanner, $1.nodes);
                                     }
     | type                          {
                                         QZ_CONTEXT->parsedType = $1.type;
@@ -158,18 +159,19 @@ compilation_unit
 
 statement_list
     : statement                     {
+                                        Qz::Node* first = $1.node;
                                         $$ = {};
-                                        $$.nodes = $1.node ? QZ_ASSEMBLER->newNodeList($1.node)
-                                                           : QZ_ASSEMBLER->emptyNodeList();
+                                        $$.nodes = QZ_ASSEMBLER->emptyNodeList();
+                                        if (!QzStatements::appendStatement(scanner, $$.nodes, first)) QZ_END_IN_ERROR;
                                     }
     | statement_list statement      {
-                                        if ($2.node && $2.node->symbol != static_cast<const Qz::Symbol*>(QZ_CONTEXT->noOpFunction))
-                                            QZ_APPEND($$.nodes, $2.node);
+                                        if (!QzStatements::appendStatement(scanner, $1.nodes, $2.node))
+                                            QZ_END_IN_ERROR;
                                     }
     ;
 
 statement
-    : ';'                           { QZ_NODE($$, QzActions::omittedArgument(scanner)); }
+    : ';'                           { QZ_NODE($$, QzStatements::nothing(scanner)); }
     | expression_statement
     | if_statement
     | case_statement
@@ -230,13 +232,13 @@ sym_assign_op
     ;
 
 symbolic_statement
-    : identifier sym_assign_op symbol_type_or_module ';'          { $$ = {}; }
-    | QZ_ALIAS identifier '=' symbol_type_or_module ';'           { $$ = {}; }
-    | type_or_module sym_assign_op symbol_type_or_module ';'      { $$ = {}; }
-    | QZ_ALIAS type_or_module '=' symbol_type_or_module ';'       { $$ = {}; }
-    | identifier sym_assign_op value_expression ';'               { $$ = {}; }
-    | identifier sym_assign_op '-' value_expression ';'           { $$ = {}; }
-    | QZ_ALIAS identifier '=' value_expression ';'                { $$ = {}; }
+    : identifier sym_assign_op symbol_type_or_module ';'          { QZ_NO_STATEMENT($$, QzStatements::alias(scanner, $1.name, QZ_SYMBOL_OF($3))); }
+    | QZ_ALIAS identifier '=' symbol_type_or_module ';'           { QZ_NO_STATEMENT($$, QzStatements::alias(scanner, $2.name, QZ_SYMBOL_OF($4))); }
+    | type_or_module sym_assign_op symbol_type_or_module ';'      { QZ_NO_STATEMENT($$, QzStatements::selfDefinition(scanner, QZ_SYMBOL_OF($1), QZ_SYMBOL_OF($3))); }
+    | QZ_ALIAS type_or_module '=' symbol_type_or_module ';'       { QZ_NO_STATEMENT($$, QzStatements::selfDefinition(scanner, QZ_SYMBOL_OF($2), QZ_SYMBOL_OF($4))); }
+    | identifier sym_assign_op value_expression ';'               { QZ_NO_STATEMENT($$, QzStatements::constantDefinition(scanner, $1.name, $3.node, false)); }
+    | identifier sym_assign_op '-' value_expression ';'           { QZ_NO_STATEMENT($$, QzStatements::constantDefinition(scanner, $1.name, $4.node, true)); }
+    | QZ_ALIAS identifier '=' value_expression ';'                { QZ_NO_STATEMENT($$, QzStatements::constantDefinition(scanner, $2.name, $4.node, false)); }
     ;
 
 documentation_module
@@ -340,11 +342,11 @@ lambda_value_expression
     ;
 
 compound_statement
-    : '{' anonymous_scope statement_list '}'                      { $$ = {}; }
+    : '{' anonymous_scope statement_list '}'                      { QZ_NODE($$, QzStatements::block(scanner, $3.nodes)); }
     ;
 
 anonymous_scope
-    : %empty                        { $$ = {}; }
+    : %empty                        { $$ = {}; QzStatements::openScope(scanner); }
     ;
 
 for_init_expression
@@ -353,27 +355,51 @@ for_init_expression
     ;
 
 for_each_init_expressions
-    : identifier_or_initializer_symbol ';' expression             { $$ = {}; }
+    : identifier_or_initializer_symbol ';' expression             {
+                                        Qz::Node* collection = $3.node;
+                                        QZ_NODE($$, QzStatements::forEachVariable(scanner, $1.name, collection));
+                                        $$.second = collection;
+                                    }
     ;
 
 for_index_init_expressions
-    : identifier_or_initializer_symbol_list ';' expression        { $$ = {}; }
+    : identifier_or_initializer_symbol_list ';' expression        {
+                                        bool failed = false;
+                                        Qz::NodeList header = QzStatements::forIndexHeader(scanner, $1.names, $3.node, failed);
+                                        $$ = {};
+                                        $$.nodes = header;
+                                        if (failed) QZ_END_IN_ERROR;
+                                    }
     ;
 
 iteration_statement
-    : QZ_FOR anonymous_scope '(' for_init_expression ';' expression_or_true ';' assignment_expression ')' statement { $$ = {}; }
-    | QZ_FOREACH anonymous_scope '(' for_each_init_expressions ')' statement      { $$ = {}; }
-    | QZ_FORINDEX anonymous_scope '(' for_index_init_expressions ')' statement    { $$ = {}; }
-    | QZ_WHILE '(' expression ')' statement                                       { $$ = {}; }
-    | QZ_REPEAT '(' expression ')' statement                                      { $$ = {}; }
-    | QZ_DO statement QZ_WHILE '(' expression ')'                                 { $$ = {}; }
-    | QZ_CONSTRUCT anonymous_scope '(' for_init_expression ';' argument_list_opt ')' statement { $$ = {}; }
-    | QZ_CONSTRUCT anonymous_scope '(' argument_list_opt ')' statement            { $$ = {}; }
+    : QZ_FOR anonymous_scope '(' for_init_expression ';' expression_or_true ';' assignment_expression ')' statement {
+                                        QZ_NODE($$, QzStatements::forStatement(scanner, $4.node, $6.node, $8.node, $10.node));
+                                    }
+    | QZ_FOREACH anonymous_scope '(' for_each_init_expressions ')' statement      {
+                                        QZ_NODE($$, QzStatements::forEachStatement(scanner, $4.node, $4.second, $6.node));
+                                    }
+    | QZ_FORINDEX anonymous_scope '(' for_index_init_expressions ')' statement    {
+                                        QZ_NODE($$, QzStatements::forIndexStatement(scanner, $4.nodes, $6.node));
+                                    }
+    | QZ_WHILE '(' expression ')' statement                                       { QZ_NODE($$, QzStatements::whileStatement(scanner, $3.node, $5.node)); }
+    | QZ_REPEAT '(' expression ')' statement                                      { QZ_NODE($$, QzStatements::repeatStatement(scanner, $3.node, $5.node)); }
+    | QZ_DO statement QZ_WHILE '(' expression ')'                                 { QZ_NODE($$, QzStatements::doWhileStatement(scanner, $2.node, $5.node)); }
+    | QZ_CONSTRUCT anonymous_scope '(' for_init_expression ';' argument_list_opt ')' statement {
+                                        $$ = {};
+                                        Qz::ParseError(scanner, "Not implemented yet.");
+                                        QZ_END_IN_ERROR;
+                                    }
+    | QZ_CONSTRUCT anonymous_scope '(' argument_list_opt ')' statement            {
+                                        $$ = {};
+                                        Qz::ParseError(scanner, "Not implemented yet.");
+                                        QZ_END_IN_ERROR;
+                                    }
     ;
 
 if_statement
-    : QZ_IF '(' expression ')' statement                          { $$ = {}; }
-    | QZ_IF '(' expression ')' statement QZ_ELSE statement        { $$ = {}; }
+    : QZ_IF '(' expression ')' statement                          { QZ_NODE($$, QzStatements::ifStatement(scanner, $3.node, $5.node, nullptr)); }
+    | QZ_IF '(' expression ')' statement QZ_ELSE statement        { QZ_NODE($$, QzStatements::ifStatement(scanner, $3.node, $5.node, $7.node)); }
     ;
 
 case_prolog
@@ -403,8 +429,8 @@ return_statement
     ;
 
 break_or_continue_statement
-    : QZ_BREAK ';'                  { $$ = {}; }
-    | QZ_CONTINUE ';'               { $$ = {}; }
+    : QZ_BREAK ';'                  { $$ = {}; $$.node = QzStatements::jump(scanner, "__break"); }
+    | QZ_CONTINUE ';'               { $$ = {}; $$.node = QzStatements::jump(scanner, "__continue"); }
     ;
 
 throw_statement
@@ -435,34 +461,64 @@ declaration_statement
     ;
 
 declaration
-    : declaration_type { } initializer_list                       { $$ = {}; }
-    | QZ_LET { } let_initializer_list                             { $$ = {}; }
-    | QZ_GLOBAL declaration_type { } initializer_list             { $$ = {}; }
-    | QZ_GLOBAL QZ_LET { } let_initializer_list                   { $$ = {}; }
+    : declaration_type { QzStatements::beginDeclaration(scanner, $1.type, false); } initializer_list {
+                                        QZ_NODE($$, QzStatements::declaration(scanner, $3.nodes, true));
+                                    }
+    | QZ_LET { QzStatements::beginDeclaration(scanner, nullptr, false); } let_initializer_list {
+                                        QZ_NODE($$, QzStatements::declaration(scanner, $3.nodes, false));
+                                    }
+    | QZ_GLOBAL declaration_type { QzStatements::beginDeclaration(scanner, $2.type, true); } initializer_list {
+                                        QZ_NODE($$, QzStatements::declaration(scanner, $4.nodes, true));
+                                    }
+    | QZ_GLOBAL QZ_LET { QzStatements::beginDeclaration(scanner, nullptr, true); } let_initializer_list {
+                                        QZ_NODE($$, QzStatements::declaration(scanner, $4.nodes, false));
+                                    }
     ;
 
 declaration_type
-    : type
+    : type                          {
+                                        Qz::Type* declared = QzStatements::declarationType(scanner, $1.type);
+                                        $$ = {};
+                                        $$.type = declared;
+                                        if (!declared) QZ_END_IN_ERROR;
+                                    }
     ;
 
 let_initializer_list
-    : let_initializer
-    | let_initializer_list ',' let_initializer                    { $$ = {}; }
+    : let_initializer               {
+                                        Qz::Node* first = $1.node;
+                                        $$ = {};
+                                        $$.nodes = QZ_ASSEMBLER->newNodeList(first);
+                                    }
+    | let_initializer_list ',' let_initializer                    { $1.nodes.vector->push_back($3.node); }
     ;
 
 let_initializer
-    : pattern '=' conditional_expression                          { $$ = {}; }
+    : pattern '=' conditional_expression                          {
+                                        QZ_NODE($$, QzStatements::letInitializer(scanner, $1.pattern, $3.node));
+                                    }
     ;
 
 initializer_list
-    : initializer
-    | initializer_list ',' initializer                            { $$ = {}; }
+    : initializer                   {
+                                        const Qz::Name name = $1.name;
+                                        Qz::Node* value = $1.node;
+                                        $$ = {};
+                                        $$.nodes = QZ_ASSEMBLER->emptyNodeList();
+                                        if (!QzStatements::initializer(scanner, $$.nodes, name, value)) QZ_END_IN_ERROR;
+                                    }
+    | initializer_list ',' initializer {
+                                        if (!QzStatements::initializer(scanner, $1.nodes, $3.name, $3.node))
+                                            QZ_END_IN_ERROR;
+                                    }
     ;
 
+/* The declarator's name and initial value (none without "="); the list
+   above declares it. */
 initializer
-    : identifier_or_initializer_symbol                            { $$ = {}; }
-    | identifier_or_initializer_symbol '=' conditional_expression { $$ = {}; }
-    | identifier_or_initializer_symbol '=' aggregate_initializer  { $$ = {}; }
+    : identifier_or_initializer_symbol                            { $$ = {}; $$.name = $1.name; }
+    | identifier_or_initializer_symbol '=' conditional_expression { $$ = {}; $$.name = $1.name; $$.node = $3.node; }
+    | identifier_or_initializer_symbol '=' aggregate_initializer  { $$ = {}; $$.name = $1.name; $$.node = $3.node; }
     ;
 
 pattern
@@ -475,12 +531,19 @@ cons_pattern
     ;
 
 primary_pattern
-    : identifier_or_initializer_symbol                            { $$ = {}; }
+    : identifier_or_initializer_symbol                            {
+                                        Qz::Name name = $1.name;
+                                        $$ = {};
+                                        $$.pattern = QzStatements::namePattern(scanner, name);
+                                    }
     | constant_suffix               { $$ = {}; }
     | '-' constant_suffix           { $$ = {}; }
     | type_constructor              { $$ = {}; }
     | type_constructor pattern      { $$ = {}; }
-    | '_'                           { $$ = {}; }
+    | '_'                           {
+                                        $$ = {};
+                                        $$.pattern = QzStatements::namePattern(scanner, QZ_CONTEXT->internName("_"));
+                                    }
     | '(' pattern_list ')'          { $$ = {}; }
     | '{' pattern_list '}'          { $$ = {}; }
     | '[' pattern_list ']'          { $$ = {}; }
@@ -497,12 +560,21 @@ identifier_or_initializer_symbol
     ;
 
 identifier_or_initializer_symbol_list
-    : identifier_or_initializer_symbol                            { $$ = {}; }
-    | identifier_or_initializer_symbol_list ',' identifier_or_initializer_symbol { $$ = {}; }
+    : identifier_or_initializer_symbol                            {
+                                        Qz::Name name = $1.name;
+                                        $$ = {};
+                                        $$.names = QZ_ASSEMBLER->newNameList(name);
+                                    }
+    | identifier_or_initializer_symbol_list ',' identifier_or_initializer_symbol { $1.names.vector->push_back($3.name); }
     ;
 
 initializer_symbol
-    : symbol
+    : symbol                        {
+                                        Qz::Name name = QzStatements::initializerSymbol(scanner, $1.symbol);
+                                        $$ = {};
+                                        $$.name = name;
+                                        if (name.isNull()) QZ_END_IN_ERROR;
+                                    }
     ;
 
 expression_statement
@@ -511,7 +583,7 @@ expression_statement
 
 expression_or_true
     : expression
-    | %empty                        { $$ = {}; }
+    | %empty                        { QZ_NODE($$, QzStatements::always(scanner)); }
     ;
 
 expression

@@ -36,14 +36,14 @@ Kind* firstOfKind(Symbol* head)
 
 } // namespace
 
-void* NodeAssembler::ScopeState::operator new(size_t bytes)
+void* ScopeState::operator new(size_t bytes)
 {
     void* p = GC_MALLOC(bytes);
     if (!p) throw std::bad_alloc();
     return p;
 }
 
-void NodeAssembler::ScopeState::show() const
+void ScopeState::show() const
 {
     std::cout << "scope:" << std::endl;
     for (const ScopeState* s = this; s; s = s->parent)

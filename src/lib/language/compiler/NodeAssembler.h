@@ -1,6 +1,7 @@
 #ifndef QZ_COMPILER_NODEASSEMBLER_H
 #define QZ_COMPILER_NODEASSEMBLER_H
 
+#include "compiler/ScopeState.h"
 #include "core/ASTNode.h"
 #include "core/Name.h"
 #include "exec/Collector.h"
@@ -13,13 +14,21 @@
 
 namespace Qz {
 
+class Class;
 class Context;
+class FreeVariable;
 class Function;
+class GlobalVariable;
+class Interface;
+class MemberVariable;
 class MemberFunction;
+class Module;
+class Namespace;
 class Node;
 class Object;
 class Process;
 class Symbol;
+class StackVariable;
 class SymbolicConstant;
 class Thread;
 class Type;
@@ -32,28 +41,7 @@ class Variable;
 class NodeAssembler
 {
   public:
-    // One entry of the scope stack. A transparent entry (declaration false)
-    // makes a scope's names visible without receiving declarations.
-    struct ScopeState
-    {
-        // Ordered by the names' text.
-        struct TextOrder
-        {
-            bool operator()(Name a, Name b) const { return a.str() < b.str(); }
-        };
-        using DocumentationMap = std::map<Name, Object*, TextOrder, GCAllocator<std::pair<const Name, Object*>>>;
-
-        static void* operator new(size_t bytes);
-        static void operator delete(void*) {}
-
-        Symbol* symbol;
-        bool declaration;
-        DocumentationMap documentation;
-        ScopeState* parent;
-
-        // "scope:" and one line per entry up to the root, on standard output.
-        void show() const;
-    };
+    using ScopeState = Qz::ScopeState;
 
     // A view of one of the assembler's shared vectors: the elements start,
     // start + stride, ... up to the vector's end. Lists under construction lie
@@ -266,6 +254,108 @@ class NodeAssembler
     // "stack = (N)" and each node's symbol and address, on standard output.
     void dumpNodeStack() const;
 
+    // Placeholders, and their resolution once the whole source is read.
+
+    // A placeholder built now records this source position and these scopes.
+    ASTNode::Position placeholderPosition() const;
+    ASTNode::ScopeChain scopeChain() const;
+    // Records the innermost scope stack entry in the placeholder.
+    void recordScope(ASTNode* placeholder) const { placeholder->setScopeState(m_scope); }
+    // Makes the placeholder's scopes the current ones: its recorded entry, or
+    // declaration entries over its scope chain.
+    void enterScopesOf(const ASTNode* placeholder);
+    // The innermost function of the scope stack, transparent entries
+    // included; null outside every function.
+    Function* currentFunction() const;
+    // Patches every listed function, in the order listed, and empties the list.
+    void patchUnresolved();
+    // Resolves the placeholders of one function's body, unless it is
+    // polymorphic (it keeps them until specialised).
+    void patchFunction(Function* function);
+
+    // Variables, stack frames and namespaces.
+
+    // What declareVariables makes.
+    enum VariableType
+    {
+        StackVariables = 0,
+        GlobalVariables = 1,
+    };
+    // Opens the frame of a function or module body; the enclosing frame is kept.
+    void newStackFrame();
+    // Closes the frame: parameters (free variables included) first, then the
+    // locals, numbered in declaration order; the number of variables.
+    int endStackFrame();
+    // Closes the frame around the statements: the frame node at the root
+    // module, else a call of a new initialisation function of the current
+    // scope that runs them; null for no statements.
+    Node* endStackFrame(NodeList statements);
+    // The parameters take the next slots, in order.
+    void declareParameters(SymbolList parameters);
+    FreeVariable* declareFreeVariable(const Type* type, Name name);
+    StackVariable* declareStackVariable(const Type* type, Name name, unsigned attributes);
+    GlobalVariable* declareGlobalVariable(const Type* type, Name name);
+    // Members of the current class from the pending declarators; false
+    // (reported) when one has an initial value.
+    bool declareMemberVariables(const Type* type);
+    // A new namespace in the current scope; the caller pushes it.
+    Namespace* declareNamespace(Name name);
+    // Pushes a new namespace named by the prefix and a number, such as "__12".
+    void pushAnonymousScope(const char* prefix);
+    Name uniqueNameInScope(const char* prefix);
+    // The variable when it belongs to the current frame, else null.
+    StackVariable* findStackVariable(StackVariable* variable);
+    const StackVariable* findStackVariable(const StackVariable* variable) const;
+    // A placeholder for a local declared later in the source: a variable
+    // of the unresolved type with the next slot, in no scope.
+    Node* unresolvableStackDeclaration(Name name);
+    // A placeholder for a local whose type is not known yet; null (reported)
+    // outside every function.
+    Node* unresolvableStackReference(const StackVariable* variable);
+    // Gives the node another symbol and node function in place.
+    Node* replaceNode(Node* node, const Symbol* symbol, NodeFunc func);
+    // The field of the object, or null (reported).
+    Node* referenceMemberVariable(const MemberVariable* member, Node* object);
+    // The value of the innermost variable of that name, or null (reported).
+    Node* dereferenceVariable(const char* name);
+    // The current scope when it is a class (an interface), else null.
+    Class* classScope() const;
+    Interface* interfaceScope() const;
+
+    // Declarations of variables.
+
+    // The type (null: each variable takes its initial value's) and whether
+    // the variables are global, for the declarators that follow.
+    void declarationType(const Type* type, bool global);
+    // Declares one declarator: its node, or null (reported; a member
+    // declaration makes no node either).
+    Node* declareInitializer(Name name, Node* value);
+    // Declares the pending declarators, each assigned its initial value (or
+    // its type's default one) with the operator: one node, a statement list,
+    // or a no-op for none; null after an error.
+    Node* declareVariables(const Type* type, const char* op, VariableType kind);
+    // The constant through the function of that name in the module "suffix".
+    Node* suffix(Node* value, Name name);
+    // What a let declaration binds its value to.
+    struct Pattern
+    {
+        static void* operator new(size_t bytes);
+        static void operator delete(void*) {}
+
+        // "_" binds nothing visible.
+        Name name;
+    };
+    Pattern* newPattern(Name name);
+    // Declares the pattern's variable with the value: its node, or null.
+    Node* resolvePatterns(Pattern* pattern, Node* value);
+    // The call of one of the bool type's control functions ("__if",
+    // "__while", "__for_each", ...) over the arguments: a placeholder when
+    // none fits yet, null when none fits.
+    Node* callControlFunction(const char* name, NodeList args);
+    // The loop over the collection with the declared loop variable; a
+    // placeholder while the collection's or the body's type is unknown.
+    Node* foreachStatement(Node* declaration, Node* collection, Node* body);
+
   private:
     template <typename T>
     static List<T> listFrom(std::vector<T, GCAllocator<T>>& vector, uint64_t start);
@@ -274,9 +364,12 @@ class NodeAssembler
     template <typename T>
     static void truncate(List<T> list);
     void report(const Node* node, const char* message, bool error);
-    // Where a placeholder made now is, and the scopes it sees.
-    ASTNode::Position placeholderPosition() const;
-    ASTNode::ScopeChain scopeChain() const;
+    // Gives the symbol the documentation waiting for its name, if any.
+    void attachDocumentation(const Symbol* symbol);
+    // A call of the type's own function of no arguments returning it, nil
+    // for a class without one, else null.
+    Node* defaultValue(const Type* type);
+    Node* referenceMemberOfThis(const MemberVariable* member);
     // Overload choice: the winner and how it matched, or null.
     const Function* chooseOverload(const FunctionVector& candidates, const std::vector<const Type*>& types,
                                    int& kind);
@@ -322,6 +415,24 @@ class NodeAssembler
     Name m_sourceName;
     int m_line = 1;
     int m_char = 1;
+    // The frame being built: its variables in declaration order, the next
+    // slot, and the enclosing frames' of each.
+    std::vector<StackVariable*, GCAllocator<StackVariable*>> m_frameVariables;
+    std::vector<std::vector<StackVariable*, GCAllocator<StackVariable*>>,
+                GCAllocator<std::vector<StackVariable*, GCAllocator<StackVariable*>>>>
+        m_savedFrames;
+    std::vector<int32_t> m_savedSlotCounters;
+    int32_t m_slotCounter = 0;
+    // Declarators waiting for declareVariables or declareMemberVariables.
+    struct Initializer
+    {
+        Name name;
+        Node* value;
+    };
+    std::vector<Initializer, GCAllocator<Initializer>> m_pendingDeclarators;
+    const Type* m_declarationType = nullptr;
+    bool m_declarationGlobal = false;
+    Module* m_suffixModule = nullptr;
 };
 
 using NodeList = NodeAssembler::NodeList;

@@ -27,7 +27,11 @@ Process* Parse(const char* sourceName, NodeAssembler* assembler)
     Scanner scanner(&context->inputStream(), &context->outputStream());
     const Context::ReadingSource source(context, sourceName ? sourceName : "");
     scanner.init(sourceName, assembler);
-    if (QZYYparse(&scanner) == 0) return assembler->process();
+    if (QZYYparse(&scanner) == 0)
+    {
+        assembler->patchUnresolved();
+        return assembler->process();
+    }
     if (context->typeParseMode) return nullptr;
     throw ParseSyntaxException(nullptr);
 }

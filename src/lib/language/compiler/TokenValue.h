@@ -36,6 +36,7 @@ struct TokenValue
     SymbolList symbols;
     NameList names;
     Function* function;
+    NodeAssembler::Pattern* pattern;
 };
 
 } // namespace Qz

@@ -38,6 +38,8 @@ Node* ASTNode::preResolve(NodePatch&) { return this; }
 
 Node* ASTNode::childVisit(NodePatch&, Node* child, size_t) { return child; }
 
+Node* ASTNode::resolve(NodePatch&) { return nullptr; }
+
 ASTAssign::ASTAssign(const Symbol* placeholder, Node* left, Node* right, const Position& position,
                      const ScopeChain& scopes)
     : ASTCall(placeholder, placeholder->context()->internName("="), {left, right}, position, scopes)

@@ -11,9 +11,11 @@
 
 namespace Qz {
 
+class NodeAssembler;
 class NodePatch;
 class StackVariable;
 class Symbol;
+struct ScopeState;
 
 // A placeholder node: a use the compiler could not resolve when it read it.
 // It keeps the source position and the scopes (innermost first) that were
@@ -39,10 +41,18 @@ class ASTNode : public AnnotatedNode
 
     // Before the arguments are patched: the node to go on with, the node itself here.
     virtual Node* preResolve(NodePatch& patch);
+    // After the arguments are patched: the node to take the placeholder's
+    // place (the placeholder itself when it stays), or null when it cannot
+    // be resolved; null here.
+    virtual Node* resolve(NodePatch& patch);
     // Before argument `index` is visited: the node to visit, the child itself here.
     virtual Node* childVisit(NodePatch& patch, Node* child, size_t index);
 
     const ScopeChain& scopes() const { return m_scopes; }
+    // The compiler's scope stack entry where the placeholder was built; null
+    // for a placeholder built from a scope chain alone.
+    const ScopeState* scopeState() const { return m_scopeState; }
+    void setScopeState(const ScopeState* state) { m_scopeState = state; }
 
     // The node as a placeholder node, or null: every node whose symbol is a
     // placeholder is one, except a constructor placeholder's data node.
@@ -53,6 +63,7 @@ class ASTNode : public AnnotatedNode
 
   private:
     ScopeChain m_scopes;
+    const ScopeState* m_scopeState = nullptr;
 };
 
 // A placeholder that resolves a name.
@@ -76,6 +87,10 @@ class ASTCall : public ASTName
 {
   public:
     using ASTName::ASTName;
+    // The best of the functions (and the constructors of the types) the
+    // name names in the placeholder's scopes; inside a method, a method of
+    // its class taking one argument more is called on "this".
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A conversion of argument 0 to the type the name names.
@@ -83,6 +98,7 @@ class ASTCast : public ASTCall
 {
   public:
     using ASTCall::ASTCall;
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A call through a member access: argument 0 the member reference, argument 1 (optional) the argument.
@@ -90,6 +106,7 @@ class ASTMemberCall : public ASTCall
 {
   public:
     using ASTCall::ASTCall;
+    Node* resolve(NodePatch& patch) override;
 };
 
 // "=" between argument 0 (the left side) and argument 1 (the right side).
@@ -98,6 +115,11 @@ class ASTAssign : public ASTCall
   public:
     ASTAssign(const Symbol* placeholder, Node* left, Node* right, const Position& position,
               const ScopeChain& scopes);
+    // At the assembler's current source position and scopes.
+    ASTAssign(NodeAssembler& assembler, const Symbol* placeholder, Node* left, Node* right);
+    // Converts the right side to the left side's type; a local typed by its
+    // first assignment takes the right side's type.
+    Node* resolve(NodePatch& patch) override;
 };
 
 // The member of argument 0 that the name names.
@@ -105,6 +127,7 @@ class ASTMemberReference : public ASTName
 {
   public:
     using ASTName::ASTName;
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A reference to a name not known yet.
@@ -112,6 +135,7 @@ class ASTReference : public ASTName
 {
   public:
     using ASTName::ASTName;
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A declaration the compiler does not build; it resolves to itself.
@@ -119,6 +143,7 @@ class ASTDeclaration : public ASTName
 {
   public:
     using ASTName::ASTName;
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A use of a local declared later: the variable made for it has the
@@ -130,6 +155,7 @@ class ASTStackDeclaration : public ASTName
                         const ScopeChain& scopes);
 
     StackVariable* variable() const { return m_variable; }
+    Node* resolve(NodePatch& patch) override;
 
   private:
     StackVariable* m_variable;
@@ -160,6 +186,8 @@ class ASTStackReference : public ASTSymbol
 
     StackVariable* variable() const { return m_variable; }
     bool valueWanted() const { return m_valueWanted; }
+    // Itself while the local's type is still unknown.
+    Node* resolve(NodePatch& patch) override;
 
   private:
     StackVariable* m_variable;
@@ -171,6 +199,7 @@ class ASTDereference : public ASTNode
 {
   public:
     using ASTNode::ASTNode;
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A list expression of the element arguments.
@@ -192,6 +221,7 @@ class ASTIndexMember : public ASTNode
 {
   public:
     using ASTNode::ASTNode;
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A for-each statement: the collection, the loop variable and the body.
@@ -202,6 +232,9 @@ class ASTForEach : public ASTNode
 
     // The loop variable once it has been visited; null before.
     Node* loopVariable() const { return m_loopVariable; }
+    // Declares an untyped loop variable with the collection's element type.
+    Node* childVisit(NodePatch& patch, Node* child, size_t index) override;
+    Node* resolve(NodePatch& patch) override;
 
   private:
     Node* m_loopVariable = nullptr;

@@ -1,0 +1,102 @@
+// A script's loop as a user runs it: 20 million floating additions
+//     double s = 0.0; for (int i = 0; i < 20000000; i++) s += 0.25;
+// compiled and run by the release qzrun, and the same loop in lua5.4 and in
+// /usr/bin/python3, each a whole process timed from outside (start-up and
+// compilation included). Each iteration runs the three in turn, so that a
+// change in the machine's load falls on all of them; the figures are the
+// medians of the iterations' seconds and their ratios. Every process must
+// print the sum, 5000000.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double expectedSum = 5000000;
+
+struct Contender
+{
+    const char* name;
+    const char* file;
+    const char* program;
+    std::string interpreter;
+    std::vector<double> seconds;
+};
+
+// The process's wall-clock seconds; its output's last number must be the sum.
+double runProcess(const std::string& command)
+{
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot start: " + command);
+    std::string output;
+    char buffer[256];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = pclose(pipe);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t last = output.find_last_of(' ', output.find_last_not_of(" \n"));
+    const double value = std::strtod(output.c_str() + (last == std::string::npos ? 0 : last + 1), nullptr);
+    if (status != 0 || std::fabs(value - expectedSum) > 1e-9 * expectedSum)
+        throw std::runtime_error("failed (" + output + "): " + command);
+    return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_AccumulationLoopProcesses(benchmark::State& state)
+{
+    char pattern[] = "/tmp/qzloopXXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    std::vector<Contender> contenders = {
+        {"qz", "loop.qz", "double s = 0.0;\nfor (int i = 0; i < 20000000; i++) s += 0.25;\ns;\n", QZRUN, {}},
+        {"lua", "loop.lua", "local s = 0.0\nfor i = 0, 19999999 do s = s + 0.25 end\nprint(string.format('%.0f', s))\n",
+         "lua5.4", {}},
+        {"python", "loop.py", "s = 0.0\nfor i in range(20000000):\n    s += 0.25\nprint('%.0f' % s)\n",
+         "/usr/bin/python3", {}},
+    };
+    for (const Contender& c : contenders) std::ofstream(folder / c.file) << c.program;
+    try
+    {
+        for (auto _ : state)
+        {
+            for (Contender& c : contenders)
+                c.seconds.push_back(runProcess(c.interpreter + " '" + (folder / c.file).string() + "' 2>&1"));
+            state.SetIterationTime(contenders[0].seconds.back());
+        }
+        const double qz = median(contenders[0].seconds);
+        const double lua = median(contenders[1].seconds);
+        const double python = median(contenders[2].seconds);
+        state.counters["qz_s"] = qz;
+        state.counters["lua_s"] = lua;
+        state.counters["python_s"] = python;
+        state.counters["qz_vs_lua"] = lua > 0 ? qz / lua : 0;
+        state.counters["qz_vs_python"] = python > 0 ? qz / python : 0;
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_AccumulationLoopProcesses)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,66 @@
+#ifndef QZ_COMPILER_STATEMENTACTIONS_H
+#define QZ_COMPILER_STATEMENTACTIONS_H
+
+#include "compiler/NodeAssembler.h"
+#include "core/Name.h"
+
+namespace Qz {
+
+class Node;
+class Symbol;
+class Type;
+
+// The parser's actions for statements and declarations. Each takes the
+// scanner the parser runs with and returns the rule's value; a null node (a
+// false result) means the rule ends in error, its reason reported.
+namespace StatementActions {
+
+// The whole source as statements: its frame, the program's root.
+void statementUnit(void* scanner, NodeList statements);
+// Appends a statement to the list; false after a return ("Statement unreachable.").
+bool appendStatement(void* scanner, NodeList list, Node* statement);
+// The empty statement: a no-op, which statement lists leave out.
+Node* nothing(void* scanner);
+// A braced block: its statement, a statement list or a no-op; pops its scope.
+Node* block(void* scanner, NodeList statements);
+void openScope(void* scanner);
+
+// Control statements, each a call of the bool type's control function.
+Node* ifStatement(void* scanner, Node* test, Node* then, Node* otherwise);
+Node* whileStatement(void* scanner, Node* test, Node* body);
+Node* doWhileStatement(void* scanner, Node* body, Node* test);
+Node* repeatStatement(void* scanner, Node* count, Node* body);
+// The for statement; pops the scope its header opened.
+Node* forStatement(void* scanner, Node* init, Node* test, Node* step, Node* body);
+Node* always(void* scanner);
+// The loop variable of a for_each, declared with the collection's element type.
+Node* forEachVariable(void* scanner, Name name, Node* collection);
+Node* forEachStatement(void* scanner, Node* declaration, Node* collection, Node* body);
+// The index variables of a for_index followed by the array; an empty list
+// (reported) when the array is no collection.
+NodeList forIndexHeader(void* scanner, NameList names, Node* array, bool& failed);
+Node* forIndexStatement(void* scanner, NodeList header, Node* body);
+Node* jump(void* scanner, const char* function);
+
+// Declarations.
+Type* declarationType(void* scanner, Type* type);
+void beginDeclaration(void* scanner, Type* type, bool global);
+// The declaration's initializers as one node; pops the declared type when there is one.
+Node* declaration(void* scanner, NodeList initializers, bool typed);
+// False when the initializer ends the rule in error.
+bool initializer(void* scanner, NodeList list, Name name, Node* value);
+Node* letInitializer(void* scanner, NodeAssembler::Pattern* pattern, Node* value);
+NodeAssembler::Pattern* namePattern(void* scanner, Name name);
+// The name of a symbol declared again; null (reported) when it is declared in the current scope.
+Name initializerSymbol(void* scanner, Symbol* symbol);
+
+// ":=" and "alias:".
+bool alias(void* scanner, Name name, Symbol* target);
+bool selfDefinition(void* scanner, Symbol* name, Symbol* target);
+bool constantDefinition(void* scanner, Name name, Node* value, bool negated);
+
+} // namespace StatementActions
+
+} // namespace Qz
+
+#endif
