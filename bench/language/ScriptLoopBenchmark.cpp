@@ -2,10 +2,11 @@
 //     double s = 0.0; for (int i = 0; i < 20000000; i++) s += 0.25;
 // compiled and run by the release qzrun, and the same loop in lua5.4 and in
 // /usr/bin/python3, each a whole process timed from outside (start-up and
-// compilation included). Each iteration runs the three in turn, so that a
-// change in the machine's load falls on all of them; the figures are the
-// medians of the iterations' seconds and their ratios. Every process must
-// print the sum, 5000000.
+// compilation included): its wall-clock seconds, and its CPU seconds (user
+// and system), which a loaded machine disturbs less. Each iteration runs the
+// three in turn, so that a change in the machine's load falls on all of them;
+// the figures are the medians of the iterations' seconds and their ratios.
+// Every process must print the sum, 5000000.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -33,11 +35,28 @@ struct Contender
     const char* program;
     std::string interpreter;
     std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
 };
 
-// The process's wall-clock seconds; its output's last number must be the sum.
-double runProcess(const std::string& command)
+struct Timing
 {
+    double wall;
+    double cpu;
+};
+
+// The CPU seconds of every child process waited for so far.
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The process's wall-clock and CPU seconds; its output's last number must be the sum.
+Timing runProcess(const std::string& command)
+{
+    const double cpuBefore = childrenCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) throw std::runtime_error("cannot start: " + command);
@@ -46,11 +65,12 @@ double runProcess(const std::string& command)
     while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
     const int status = pclose(pipe);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = childrenCpuSeconds() - cpuBefore;
     const size_t last = output.find_last_of(' ', output.find_last_not_of(" \n"));
     const double value = std::strtod(output.c_str() + (last == std::string::npos ? 0 : last + 1), nullptr);
     if (status != 0 || std::fabs(value - expectedSum) > 1e-9 * expectedSum)
         throw std::runtime_error("failed (" + output + "): " + command);
-    return seconds;
+    return {seconds, cpu};
 }
 
 double median(std::vector<double> values)
@@ -66,11 +86,11 @@ void BM_AccumulationLoopProcesses(benchmark::State& state)
     char pattern[] = "/tmp/qzloopXXXXXX";
     const fs::path folder = mkdtemp(pattern);
     std::vector<Contender> contenders = {
-        {"qz", "loop.qz", "double s = 0.0;\nfor (int i = 0; i < 20000000; i++) s += 0.25;\ns;\n", QZRUN, {}},
+        {"qz", "loop.qz", "double s = 0.0;\nfor (int i = 0; i < 20000000; i++) s += 0.25;\ns;\n", QZRUN, {}, {}},
         {"lua", "loop.lua", "local s = 0.0\nfor i = 0, 19999999 do s = s + 0.25 end\nprint(string.format('%.0f', s))\n",
-         "lua5.4", {}},
+         "lua5.4", {}, {}},
         {"python", "loop.py", "s = 0.0\nfor i in range(20000000):\n    s += 0.25\nprint('%.0f' % s)\n",
-         "/usr/bin/python3", {}},
+         "/usr/bin/python3", {}, {}},
     };
     for (const Contender& c : contenders) std::ofstream(folder / c.file) << c.program;
     try
@@ -78,17 +98,26 @@ void BM_AccumulationLoopProcesses(benchmark::State& state)
         for (auto _ : state)
         {
             for (Contender& c : contenders)
-                c.seconds.push_back(runProcess(c.interpreter + " '" + (folder / c.file).string() + "' 2>&1"));
+            {
+                const Timing t = runProcess(c.interpreter + " '" + (folder / c.file).string() + "' 2>&1");
+                c.seconds.push_back(t.wall);
+                c.cpuSeconds.push_back(t.cpu);
+            }
             state.SetIterationTime(contenders[0].seconds.back());
         }
-        const double qz = median(contenders[0].seconds);
-        const double lua = median(contenders[1].seconds);
-        const double python = median(contenders[2].seconds);
-        state.counters["qz_s"] = qz;
-        state.counters["lua_s"] = lua;
-        state.counters["python_s"] = python;
-        state.counters["qz_vs_lua"] = lua > 0 ? qz / lua : 0;
-        state.counters["qz_vs_python"] = python > 0 ? qz / python : 0;
+        for (const char* kind : {"wall", "cpu"})
+        {
+            const bool wall = kind[0] == 'w';
+            const double qz = median(wall ? contenders[0].seconds : contenders[0].cpuSeconds);
+            const double lua = median(wall ? contenders[1].seconds : contenders[1].cpuSeconds);
+            const double python = median(wall ? contenders[2].seconds : contenders[2].cpuSeconds);
+            const std::string suffix = std::string("_") + kind;
+            state.counters["qz_s" + suffix] = qz;
+            state.counters["lua_s" + suffix] = lua;
+            state.counters["python_s" + suffix] = python;
+            state.counters["qz_vs_lua" + suffix] = lua > 0 ? qz / lua : 0;
+            state.counters["qz_vs_python" + suffix] = python > 0 ? qz / python : 0;
+        }
     }
     catch (const std::exception& e)
     {

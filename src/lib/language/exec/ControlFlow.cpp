@@ -23,6 +23,29 @@ constexpr uint32_t loopReasons = Thread::JumpContinue | Thread::JumpBreak;
 
 bool condition(const Node* node, Thread& thread) { return node->evalAs<bool>(thread); }
 
+// Runs a statement through its type, for kinds without a runner of their own.
+void runThroughType(const Node& node, Thread& thread) { node.eval(thread); }
+
+// A loop's statement, run for what it does: the runner of its kind is found
+// once, so that each time round costs the statement's own node function only.
+class Statement
+{
+  public:
+    explicit Statement(const Node* node) : m_node(node), m_run(runnerOf(node)) {}
+    void operator()(Thread& thread) const { m_run(*m_node, thread); }
+
+  private:
+    static MachineRep::Runner runnerOf(const Node* node)
+    {
+        const Type* type = node->type();
+        const MachineRep* rep = type ? type->machineRep() : nullptr;
+        return rep && rep->run ? rep->run : &runThroughType;
+    }
+
+    const Node* m_node;
+    MachineRep::Runner m_run;
+};
+
 } // namespace
 
 bool defaultBool(const Node&, Thread&) { return false; }
@@ -85,7 +108,7 @@ bool landedOnBreak(Thread& thread, int reason)
 }
 
 // The body while the test holds, or first once; a continue goes on with the test.
-void conditionalLoop(const Node& node, Thread& thread, const Node* const test, const Node* const body, bool bodyFirst)
+void conditionalLoop(const Node& node, Thread& thread, const Node* const test, const Statement body, bool bodyFirst)
 {
     NodeFrame frame(node, thread);
     thread.jumpPointBegin(loopReasons);
@@ -94,9 +117,9 @@ void conditionalLoop(const Node& node, Thread& thread, const Node* const test, c
         if (landedOnBreak(thread, reason)) return;
     }
     else if (bodyFirst)
-        body->eval(thread);
+        body(thread);
     while (condition(test, thread))
-        body->eval(thread);
+        body(thread);
     thread.jumpPointEnd();
 }
 
@@ -106,20 +129,20 @@ void forLoop(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     const Node* const test = node.arg(1);
-    const Node* const step = node.arg(2);
-    const Node* const body = node.arg(3);
+    const Statement step(node.arg(2));
+    const Statement body(node.arg(3));
     thread.jumpPointBegin(loopReasons);
     if (const int reason = qzSetJump(thread.jumpPoint()))
     {
         if (landedOnBreak(thread, reason)) return;
-        step->eval(thread);
+        step(thread);
     }
     else
         node.arg(0)->eval(thread);
     while (condition(test, thread))
     {
-        body->eval(thread);
-        step->eval(thread);
+        body(thread);
+        step(thread);
     }
     thread.jumpPointEnd();
 }
@@ -129,7 +152,7 @@ void repeatLoop(const Node& node, Thread& thread)
     NodeFrame frame(node, thread);
     const int32_t count = node.arg(0)->evalAs<int32_t>(thread);
     if (count < 1) return;
-    const Node* const body = node.arg(1);
+    const Statement body(node.arg(1));
     volatile int32_t runs = 0;
     thread.jumpPointBegin(loopReasons);
     if (const int reason = qzSetJump(thread.jumpPoint()))
@@ -139,7 +162,7 @@ void repeatLoop(const Node& node, Thread& thread)
     }
     while (runs < count)
     {
-        body->eval(thread);
+        body(thread);
         runs = runs + 1;
     }
     thread.jumpPointEnd();
@@ -153,7 +176,7 @@ void forEachList(const Node& node, Thread& thread)
     const size_t size = reference->dereferencedType()->machineRep()->size;
     ClassInstance* volatile cell = static_cast<ClassInstance*>(node.arg(1)->evalAs<void*>(thread));
     if (!cell) return;
-    const Node* const body = node.arg(2);
+    const Statement body(node.arg(2));
     thread.jumpPointBegin(loopReasons);
     if (const int reason = qzSetJump(thread.jumpPoint()))
     {
@@ -163,7 +186,7 @@ void forEachList(const Node& node, Thread& thread)
     while (cell)
     {
         std::memcpy(variable, ListType::valueOf(cell), size);
-        body->eval(thread);
+        body(thread);
         cell = ListType::nextOf(cell);
     }
     thread.jumpPointEnd();
@@ -188,7 +211,7 @@ void overArray(const Node& node, Thread& thread, Each each)
     auto* const array = static_cast<Array*>(node.arg(1)->evalAs<void*>(thread));
     if (!array) return;
     const size_t count = elementCount(array);
-    const Node* const body = node.arg(2);
+    const Statement body(node.arg(2));
     volatile size_t i = 0;
     thread.jumpPointBegin(loopReasons);
     if (const int reason = qzSetJump(thread.jumpPoint()))
@@ -199,7 +222,7 @@ void overArray(const Node& node, Thread& thread, Each each)
     for (; i < count && holds(array, i); i = i + 1)
     {
         each(array, size_t(i));
-        body->eval(thread);
+        body(thread);
     }
     thread.jumpPointEnd();
 }
@@ -234,9 +257,15 @@ void forIndexDynamicArray(const Node& node, Thread& thread) { forIndexOf<Dynamic
 void forEachFixedArray(const Node& node, Thread& thread) { forEachOf<FixedArray>(node, thread); }
 void forIndexFixedArray(const Node& node, Thread& thread) { forIndexOf<FixedArray>(node, thread); }
 
-void whileLoop(const Node& node, Thread& thread) { conditionalLoop(node, thread, node.arg(0), node.arg(1), false); }
+void whileLoop(const Node& node, Thread& thread)
+{
+    conditionalLoop(node, thread, node.arg(0), Statement(node.arg(1)), false);
+}
 
-void doWhileLoop(const Node& node, Thread& thread) { conditionalLoop(node, thread, node.arg(1), node.arg(0), true); }
+void doWhileLoop(const Node& node, Thread& thread)
+{
+    conditionalLoop(node, thread, node.arg(1), Statement(node.arg(0)), true);
+}
 
 void breakLoop(const Node&, Thread& thread) { thread.jump(Thread::JumpBreak, 0, Value()); }
 

@@ -84,10 +84,19 @@ class MachineRep
     NodeFunc tailFuse = nullptr;
     NodeFunc variantConstructor = nullptr;
     NodeFunc unpackVariant = nullptr;
+    // Runs a node of this kind for what it does, dropping its value: a loop
+    // chooses it once for its body instead of asking the body's type each time.
+    using Runner = void (*)(const Node& node, Thread& thread);
+    Runner run = nullptr;
 
     GCString name;
 
   protected:
+    template <typename T>
+    static void runAs(const Node& node, Thread& thread)
+    {
+        node.evalAs<T>(thread);
+    }
     // The call, activation and return slots, for results of native type T.
     template <typename T>
     void fillCallSlots()
@@ -106,6 +115,7 @@ class MachineRep
         simpleBlock = nodeFunc<T>(&Blocks<T>::simpleBlock);
         frameBlock = nodeFunc<T>(&Blocks<T>::frameBlock);
         patternBlock = nodeFunc<T>(&Blocks<T>::patternBlock);
+        run = &runAs<T>;
     }
     // The union slots, for payloads of native type T.
     template <typename T>
