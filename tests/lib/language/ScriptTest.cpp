@@ -205,6 +205,7 @@ TEST_F(ScriptTest, StatementsDeclareRunAndPrint)
         {"let bigger = 2147483648; bigger + 1;", "2147483649\n"},
         {"int one = 1; int two = 2; int three = 3; one + two * three;", "7\n"},
         {"int one = 1; int two = 2; int three = 3; one - two - three;", "-4\n"},
+        {"print((vector float[3](1.0, 2.0, 3.0)).y);", "PRINT: 2\n"},
     };
     for (const Case& c : cases)
     {
@@ -236,6 +237,7 @@ TEST_F(ScriptTest, StatementErrorsAreReportedBeforeAnythingRuns)
         {"void v;", "script.qz, line 1, char 7: Type void makes no sense in this context.\n"},
         {"let q;", "script.qz, line 1, char 7: syntax error\n"},
         {"int := float;", "script.qz, line 1, char 14: Defining int to be float is a bad idea.\n"},
+        {"float w = 10 px;", "script.qz, line 1, char 16: Unknown suffix \"px\".\n"},
     };
     for (const Case& c : cases)
     {

@@ -755,7 +755,7 @@ value_expression
     ;
 
 primary_expression
-    : value_prefix QZ_MEMBERVARIABLE                              { $$ = {}; }
+    : value_prefix QZ_MEMBERVARIABLE                              { QZ_NODE($$, QzStatements::memberVariable(scanner, $1.node, $2.symbol)); }
     | value_prefix symbol %prec SHORTER { QZ_NODE($$, QzActions::memberSymbol(scanner, $1.node, $2.symbol)); }
     | value_prefix symbol '(' { QZ_ASSEMBLER->prefixScope(nullptr); } argument_slot_list_opt ')' {
                                         QZ_NODE($$, QzActions::memberCall(scanner, $1.node, $2.symbol, $5.nodes));
@@ -934,7 +934,7 @@ identifier
 
 constant_suffix
     : constant
-    | constant identifier_or_symbol { $$ = {}; }
+    | constant identifier_or_symbol { QZ_NODE($$, QzStatements::suffixedConstant(scanner, $1.node, $2.name)); }
     ;
 
 constant

@@ -348,6 +348,8 @@ class NodeAssembler
     Pattern* newPattern(Name name);
     // Declares the pattern's variable with the value: its node, or null.
     Node* resolvePatterns(Pattern* pattern, Node* value);
+    // A call of the context's "__no_op": an empty statement.
+    Node* noOpCall();
     // The call of one of the bool type's control functions ("__if",
     // "__while", "__for_each", ...) over the arguments: a placeholder when
     // none fits yet, null when none fits.

@@ -148,14 +148,13 @@ Node* NodeAssembler::declareVariables(const Type* type, const char* op, Variable
         }
         made.vector->push_back(node);
     }
-    auto* language = static_cast<QzLangContext*>(m_context);
     Node* result = nullptr;
     if (made.size() == 1)
         result = made[0];
     else if (made.size() == 0)
-        result = callBestOverloadedFunction(language->noOpFunction, made);
+        result = noOpCall();
     else
-        result = callBestOverloadedFunction(language->statementListFunction, made);
+        result = callBestOverloadedFunction(static_cast<QzLangContext*>(m_context)->statementListFunction, made);
     removeNodeList(made);
     return result;
 }
@@ -199,12 +198,17 @@ Node* NodeAssembler::resolvePatterns(Pattern* pattern, Node* value)
     return declareInitializer(name, value);
 }
 
+Node* NodeAssembler::noOpCall()
+{
+    NodeList none = emptyNodeList();
+    Node* node = callBestOverloadedFunction(static_cast<QzLangContext*>(m_context)->noOpFunction, none);
+    removeNodeList(none);
+    return node;
+}
+
 Node* NodeAssembler::foreachStatement(Node* declaration, Node* collection, Node* body)
 {
-    auto* language = static_cast<QzLangContext*>(m_context);
-    NodeList none = emptyNodeList();
-    if (!body) body = callBestOverloadedFunction(language->noOpFunction, none);
-    removeNodeList(none);
+    if (!body) body = noOpCall();
     if (!body) return nullptr;
     const auto unresolved = [](const Node* node) {
         const Type* type = node->type();

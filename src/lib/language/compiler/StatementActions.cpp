@@ -45,15 +45,6 @@ Node* control(void* scanner, const char* function, std::initializer_list<Node*> 
     return call;
 }
 
-Node* noOp(void* scanner)
-{
-    NodeAssembler& a = assembler(scanner);
-    NodeList none = a.emptyNodeList();
-    Node* node = a.callBestOverloadedFunction(context(scanner).noOpFunction, none);
-    a.removeNodeList(none);
-    return node;
-}
-
 // A symbol of kind T of that name declared in the current scope itself.
 template <typename T>
 T* declaredHere(NodeAssembler& a, Name name)
@@ -88,7 +79,7 @@ bool appendStatement(void* scanner, NodeList list, Node* statement)
     return true;
 }
 
-Node* nothing(void* scanner) { return noOp(scanner); }
+Node* nothing(void* scanner) { return assembler(scanner).noOpCall(); }
 
 void openScope(void* scanner) { assembler(scanner).pushAnonymousScope("__"); }
 
@@ -101,7 +92,7 @@ Node* block(void* scanner, NodeList statements)
     else if (statements.size() == 1)
         node = statements[0];
     else
-        node = noOp(scanner);
+        node = assembler(scanner).noOpCall();
     a.popScope();
     a.removeNodeList(statements);
     if (!node) ParseError(scanner, "Internal parsing error in compound_statement");
@@ -251,7 +242,7 @@ Node* declaration(void* scanner, NodeList initializers, bool typed)
     if (typed) a.popType();
     Node* node = initializers.size() > 0
                      ? a.callBestOverloadedFunction(context(scanner).patternBlockFunction, initializers)
-                     : noOp(scanner);
+                     : assembler(scanner).noOpCall();
     a.removeNodeList(initializers);
     return node;
 }
@@ -295,6 +286,23 @@ Name initializerSymbol(void* scanner, Symbol* symbol)
         return Name();
     }
     return symbol->name();
+}
+
+Node* memberVariable(void* scanner, Node* object, Symbol* member)
+{
+    NodeAssembler& a = assembler(scanner);
+    a.prefixScope(nullptr);
+    const auto* variable = dynamic_cast<const MemberVariable*>(member);
+    Node* node = object && variable ? a.referenceMemberVariable(variable, object) : nullptr;
+    if (!node)
+        ParseError(scanner, "Unable to reference member variable %s of type %s", qualified(member).c_str(),
+                   qualified(object ? object->type() : nullptr).c_str());
+    return node;
+}
+
+Node* suffixedConstant(void* scanner, Node* constant, Name suffix)
+{
+    return constant ? assembler(scanner).suffix(constant, suffix) : nullptr;
 }
 
 bool alias(void* scanner, Name name, Symbol* target)

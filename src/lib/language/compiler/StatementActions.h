@@ -54,6 +54,11 @@ NodeAssembler::Pattern* namePattern(void* scanner, Name name);
 // The name of a symbol declared again; null (reported) when it is declared in the current scope.
 Name initializerSymbol(void* scanner, Symbol* symbol);
 
+// Variables and suffixes in expressions: the field of an object, and a
+// constant given to a function of the module "suffix" ("10 px").
+Node* memberVariable(void* scanner, Node* object, Symbol* member);
+Node* suffixedConstant(void* scanner, Node* constant, Name suffix);
+
 // ":=" and "alias:".
 bool alias(void* scanner, Name name, Symbol* target);
 bool selfDefinition(void* scanner, Symbol* name, Symbol* target);
