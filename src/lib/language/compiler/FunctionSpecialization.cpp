@@ -1,11 +1,14 @@
 #include "compiler/FunctionSpecialization.h"
 
+#include "compiler/NodeAssembler.h"
+#include "core/Context.h"
+
 namespace Qz {
 
-// Polymorphic functions defined in the language are not specialised yet.
-const Function* specializeForCall(NodeAssembler&, const Function*, const Bindings&, const std::vector<const Type*>&)
+const Function* specializeForCall(NodeAssembler& assembler, const Function* polymorphic, const Bindings& bindings,
+                                  const std::vector<const Type*>&)
 {
-    return nullptr;
+    return assembler.context()->specializeFunction(assembler.process(), assembler.thread(), bindings, polymorphic);
 }
 
 } // namespace Qz

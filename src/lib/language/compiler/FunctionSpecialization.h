@@ -12,8 +12,8 @@ class NodeAssembler;
 class Type;
 
 // The version of a polymorphic function for the types its type variables
-// were bound to by a call's argument types; null when it cannot be made, and
-// the call then finds no match.
+// were bound to by a call's argument types, made beside it on first use.
+// InconsistantSignatureException when its body cannot be copied for them.
 const Function* specializeForCall(NodeAssembler& assembler, const Function* polymorphic, const Bindings& bindings,
                                   const std::vector<const Type*>& argTypes);
 

@@ -7,6 +7,7 @@
 #include "exec/Exception.h"
 #include "exec/ExceptionType.h"
 #include "exec/MachineRep.h"
+#include "exec/PartialApplicationFunctions.h"
 #include "exec/StructuralFunctions.h"
 #include "modules/MathModule.h"
 #include "modules/MathUtilModule.h"
@@ -118,13 +119,16 @@ void QzLangContext::build()
     patternBlockFunction = new PatternBlock(this);
     frameBlockFunction = new FixedFrameBlock(this);
     auto* dynamicCast = new DynamicCast(this);
+    curryFunction = new Curry(this);
+    partialEvalFunction = new DynamicPartialEvaluate(this);
+    partialApplyFunction = new DynamicPartialApplication(this);
     returnValueFunction = new ReturnFromFunction(this, true);
     returnVoidFunction = new ReturnFromFunction(this, false);
     caseFunction = new VariantMatch(this);
     setDynamicCastFunction(dynamicCast);
     root->addSymbol(new NonPrimitiveCondExr(this));
     root->addSymbols(noOpFunction, statementListFunction, patternBlockFunction, frameBlockFunction,
-                     dynamicCast, returnVoidFunction, returnValueFunction, caseFunction, nullptr);
+                     dynamicCast, curryFunction, partialEvalFunction, partialApplyFunction, returnVoidFunction, returnValueFunction, caseFunction, nullptr);
 
     root->addSymbols(nilType, voidType, intType, int64Type, shortType, floatType, doubleType, halfType, boolType,
                      objectInterface, stringType, charType, byteType, exceptionType, nullptr);

@@ -114,10 +114,12 @@ class QzLangContext : public Context
     MathModule* mathModule = nullptr;
     MathUtilModule* mathUtilModule = nullptr;
 
-    // Null until the types and modules that fill them join the constructor.
+    // The structural functions of partial application.
     Function* curryFunction = nullptr;
     Function* partialApplyFunction = nullptr;
     Function* partialEvalFunction = nullptr;
+
+    // Null until the types and modules that fill them join the constructor.
     RegexType* regexType = nullptr;
     const Type* vec4fType = nullptr;
     const Type* vec3fType = nullptr;

@@ -121,6 +121,16 @@ class Context
     virtual const Function* matchFunction(const std::vector<const Function*>& candidates,
                                           const std::vector<const Type*>& argTypes, Bindings& bindings,
                                           MatchType& kind) const;
+    // matchFunction, with a polymorphic winner replaced by its specialisation
+    // for the types it matched (the kind is then ExactMatch). The compiler
+    // chooses overloads through this one.
+    virtual const Function* matchSpecializedFunction(Process* process, Thread* thread,
+                                                     const std::vector<const Function*>& candidates,
+                                                     const std::vector<const Type*>& argTypes, MatchType& kind);
+    // The function's specialisation for the bindings, made next to it; the
+    // function itself when none can be made.
+    const Function* specializeFunction(Process* process, Thread* thread, const Bindings& bindings,
+                                       const Function* function);
     // The score of one argument type against a declared parameter type; -1 for none.
     int score(const Function* function, Bindings& bindings, const Type* param, const Type* arg) const;
     // The scores of one candidate; false rejects it.

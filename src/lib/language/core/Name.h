@@ -33,6 +33,8 @@ class Name
 
     bool operator==(Name other) const { return m_text == other.m_text; }
     bool operator!=(Name other) const { return m_text != other.m_text; }
+    // The text is exactly `text`; the null name equals no text.
+    bool operator==(const char* text) const { return m_text && text && *m_text == text; }
     const void* pointer() const { return m_text; }
 
     // Ordering of names by pointer (not alphabetical), for sorted containers.

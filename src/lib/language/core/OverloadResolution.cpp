@@ -1,5 +1,6 @@
 // Overload resolution: the context scores every argument of every candidate
 // against its declared parameter type and picks the lowest total.
+#include "compiler/FunctionSpecializer.h"
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
@@ -173,6 +174,24 @@ const Function* Context::matchFunction(const std::vector<const Function*>& candi
     else
         kind = ExactMatch;
     return winner.function;
+}
+
+const Function* Context::matchSpecializedFunction(Process* process, Thread* thread,
+                                                  const std::vector<const Function*>& candidates,
+                                                  const std::vector<const Type*>& argTypes, MatchType& kind)
+{
+    Bindings bindings;
+    const Function* winner = matchFunction(candidates, argTypes, bindings, kind);
+    if (!winner || kind != PolymorphicMatch) return winner;
+    kind = ExactMatch;
+    return specializeFunction(process, thread, bindings, winner);
+}
+
+const Function* Context::specializeFunction(Process* process, Thread* thread, const Bindings& bindings,
+                                            const Function* function)
+{
+    const Function* specialised = FunctionSpecializer(function, process, thread).specialize(bindings);
+    return specialised ? specialised : function;
 }
 
 } // namespace Qz
