@@ -146,6 +146,32 @@ TEST_F(SpecializationTest, OverloadChoiceSpecialisesPerArgumentType)
     EXPECT_EQ(value(again), 8);
 }
 
+TEST_F(SpecializationTest, LocalTakingItsTypeFromItsValueIsCopied)
+{
+    // twice('a; 'a x) { let y = x + x; return y; }
+    ParameterVariable* x = nullptr;
+    Function* function = declare("twice", typeA, typeA, x);
+    auto* y = new StackVariable(context, "y", context->unresolvedType(), 1, 11);
+    function->addSymbol(y);
+    function->setFrameSize(2);
+    Node* sum = unresolvedCall("+", {dereference(reference(x)), dereference(reference(x))});
+    Node* let = new ASTAssign(context->placeholder<UnresolvedAssignment>(), reference(y), sum, at, scopes);
+    Node* result = unresolvedCall("__return", {unresolvedCast("'a", dereference(reference(y)))});
+    function->setHasReturnStatement(true);
+    function->setBody(builder.call(context->statementList, {let, result}));
+
+    Node* strings = bestCall("twice", {string("ab")});
+    ASSERT_TRUE(strings);
+    const auto* forString = static_cast<const Function*>(strings->symbol);
+    EXPECT_EQ(forString->frameSize(), 2);
+    EXPECT_EQ(text(strings), "abab");
+    Node* ints = bestCall("twice", {builder.constant(21)});
+    ASSERT_TRUE(ints);
+    EXPECT_EQ(value(ints), 42);
+    // The original keeps its local untyped.
+    EXPECT_EQ(y->storageClass(), context->unresolvedType());
+}
+
 TEST_F(SpecializationTest, MatchKindOfASpecialisationIsExact)
 {
     Function* generic = dup();

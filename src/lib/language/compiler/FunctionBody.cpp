@@ -2,9 +2,20 @@
 
 #include "compiler/NodeAssembler.h"
 #include "core/Function.h"
+#include "core/Variable.h"
 #include "exec/Exception.h"
 
 namespace Qz {
+
+void enterFunction(NodeAssembler& assembler, Function* function)
+{
+    assembler.pushScope(function, true);
+    SymbolList declared = assembler.emptySymbolList();
+    for (ParameterVariable* parameter : function->parameters())
+        assembler.newSymbolList(parameter);
+    assembler.declareParameters(declared);
+    assembler.removeSymbolList(declared);
+}
 
 void setConvertedBody(NodeAssembler& assembler, Function* function, Node* body)
 {

@@ -88,7 +88,7 @@ Function* FunctionSpecializer::copy(Name name, bool anonymous)
     accumulateVariables(m_function);
     Context* context = m_function->context();
     m_assembler.newStackFrame();
-    std::vector<ParameterVariable*> parameters;
+    std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>> parameters;
     for (ParameterVariable* parameter : m_parameters)
         if (parameter) parameters.push_back(parameter);
     const unsigned attributes = m_function->baseAttributes() | Function::AttrLambda | Function::AttrPerNodeFunc;
@@ -98,12 +98,7 @@ Function* FunctionSpecializer::copy(Name name, bool anonymous)
         m_assembler.scope()->addAnonymousSymbol(m_new);
     else
         m_function->scope()->addSymbol(m_new);
-    m_assembler.pushScope(m_new, true);
-    SymbolList declared = m_assembler.emptySymbolList();
-    for (ParameterVariable* parameter : parameters)
-        m_assembler.newSymbolList(parameter);
-    m_assembler.declareParameters(declared);
-    m_assembler.removeSymbolList(declared);
+    enterFunction(m_assembler, m_new);
     declareVariables();
 
     Node* body = nullptr;

@@ -18,9 +18,10 @@ PartialApplicator::PartialApplicator(const Function* function, Process* process,
     m_assembler.setAllowUnresolved(false);
     Context* context = function->context();
     const size_t positions = size_t(function->numArgs() + function->numFreeVariables());
-    // Per position, the parameter standing for an open argument.
-    std::vector<ParameterVariable*> open(positions, nullptr);
-    std::vector<ParameterVariable*> parameters;
+    // Per position, the parameter standing for an open argument. Collected
+    // memory: nothing else holds the new parameters until the function does.
+    ParameterVector open(positions, nullptr);
+    ParameterVector parameters;
     for (size_t i = 0; i < positions; ++i)
     {
         if (i < bound.size() && bound[i]) continue;
@@ -38,12 +39,7 @@ PartialApplicator::PartialApplicator(const Function* function, Process* process,
                          int(parameters.size()), parameters.data(), static_cast<Node*>(nullptr),
                          Function::AttrLambda | Function::AttrPerNodeFunc);
     m_assembler.scope()->addAnonymousSymbol(m_new);
-    m_assembler.pushScope(m_new, true);
-    SymbolList declared = m_assembler.emptySymbolList();
-    for (ParameterVariable* parameter : parameters)
-        m_assembler.newSymbolList(parameter);
-    m_assembler.declareParameters(declared);
-    m_assembler.removeSymbolList(declared);
+    enterFunction(m_assembler, m_new);
 
     Node* body = generate(values, open);
     if (!body) throw InconsistantSignatureException(nullptr);
@@ -52,7 +48,7 @@ PartialApplicator::PartialApplicator(const Function* function, Process* process,
     setConvertedBody(m_assembler, m_new, body);
 }
 
-Node* PartialApplicator::generate(const ValueVector& values, const std::vector<ParameterVariable*>& open)
+Node* PartialApplicator::generate(const ValueVector& values, const ParameterVector& open)
 {
     NodeList arguments = m_assembler.emptyNodeList();
     for (size_t i = 0; i < open.size(); ++i)

@@ -33,9 +33,11 @@ class PartialApplicator
     Function* function() const { return m_new; }
 
   private:
+    using ParameterVector = std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>>;
+
     // The call of the wrapped function: per position, the open parameter's
     // value or the fixed value.
-    Node* generate(const ValueVector& values, const std::vector<ParameterVariable*>& open);
+    Node* generate(const ValueVector& values, const ParameterVector& open);
 
     NodeAssembler m_assembler;
     const Function* m_function;
