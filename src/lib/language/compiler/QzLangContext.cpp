@@ -17,6 +17,7 @@
 #include "types/NilType.h"
 #include "types/NumberTypes.h"
 #include "types/ObjectInterface.h"
+#include "types/RegexType.h"
 #include "types/StringType.h"
 #include "types/TypePatterns.h"
 #include "types/VectorType.h"
@@ -91,6 +92,7 @@ void QzLangContext::build()
     boolType = new BoolType(this);
     objectInterface = new ObjectInterface(this);
     stringType = new StringType(this, "string");
+    regexType = new RegexType(this, "regex");
     charType = new CharType(this);
     byteType = new ByteType(this);
     exceptionType = new ExceptionType(this, nullptr);
@@ -131,7 +133,7 @@ void QzLangContext::build()
                      dynamicCast, curryFunction, partialEvalFunction, partialApplyFunction, returnVoidFunction, returnValueFunction, caseFunction, nullptr);
 
     root->addSymbols(nilType, voidType, intType, int64Type, shortType, floatType, doubleType, halfType, boolType,
-                     objectInterface, stringType, charType, byteType, exceptionType, nullptr);
+                     objectInterface, stringType, regexType, charType, byteType, exceptionType, nullptr);
 
     charArrayType = static_cast<DynamicArrayType*>(arrayType(charType, 1, 0));
     float4ArrayType = static_cast<FixedArrayType*>(arrayType(floatType, 1, 4));

@@ -90,7 +90,6 @@ QZ_PLAIN_EXCEPTION(InconsistantSignatureException, "inconsistant signature usage
 QZ_THREAD_EXCEPTION(MissingMatchException, "missing matching pattern for variant")
 QZ_PLAIN_EXCEPTION(NilMethodInvocationException, "member function call on nil object")
 QZ_EXCEPTION(NilNodeFuncException, "bad (0) NodeFunc in Function node")
-QZ_EXCEPTION(OutOfRangeException, "out of range")
 QZ_PLAIN_EXCEPTION(ParseSyntaxException, "syntax error")
 QZ_PLAIN_EXCEPTION(PatternFailedException, "pattern match failed")
 QZ_PLAIN_EXCEPTION(StreamOpenFailureException, "stream open failure")
@@ -117,6 +116,18 @@ QZ_SUFFIXED_EXCEPTION(NilArgumentException, "nil argument to function")
 QZ_SUFFIXED_EXCEPTION(UnresolvedFunctionException, "attempted call to unresolved function")
 QZ_SUFFIXED_EXCEPTION(UnresolvedReferenceException, "attempted to reference unresolved symbol")
 QZ_PLAIN_EXCEPTION(UnresolvedSignatureException, "unresolved signature")
+
+// A position outside an array, text or table; some say what lay outside first.
+class OutOfRangeException : public Exception
+{
+  public:
+    explicit OutOfRangeException(Object* object) : Exception("out of range", object) {}
+    OutOfRangeException(Thread& thread, Object* object) : Exception(thread, "out of range", object) {}
+    OutOfRangeException(Thread& thread, const std::string& what, Object* object)
+        : Exception(thread, (what + ": out of range").c_str(), object)
+    {
+    }
+};
 
 // A language object thrown on; an assertion's gives its own text.
 class ProgramException : public Exception

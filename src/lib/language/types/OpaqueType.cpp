@@ -57,21 +57,28 @@ void OpaqueType::outputValueRecursive(std::ostream& out, void* valuePointer, Val
     print(out, valuePointer ? ValueAccess::load<void*>(valuePointer) : nullptr);
 }
 
+void OpaqueType::print(std::ostream& out, const void* handle) const
+{
+    out << "<#" << fullyQualifiedName() << " ";
+    outputAddress(out, handle);
+    out << ">";
+}
+
 // The hexadecimal digits by hand: the library writes a null pointer as "0"
 // without the prefix.
-void OpaqueType::print(std::ostream& out, const void* handle) const
+void OpaqueType::outputAddress(std::ostream& out, const void* address)
 {
     char digits[17];
     char* end = digits + sizeof digits - 1;
     char* p = end;
     *p = '\0';
-    auto bits = reinterpret_cast<uintptr_t>(handle);
+    auto bits = reinterpret_cast<uintptr_t>(address);
     do
     {
         *--p = "0123456789abcdef"[bits & 0xf];
         bits >>= 4;
     } while (bits);
-    out << "<#" << fullyQualifiedName() << " 0x" << p << ">";
+    out << "0x" << p;
 }
 
 void* OpaqueType::dereference(const Node& node, Thread& thread)

@@ -24,6 +24,9 @@ class OpaqueType : public PrimitiveType
     void outputValue(std::ostream& out, const Value& value, bool flag) const override;
     void outputValueRecursive(std::ostream& out, void* valuePointer, ValueOutputState& state) const override;
 
+    // "0x" and the address in lower-case hexadecimal digits, 0x0 for null.
+    static void outputAddress(std::ostream& out, const void* address);
+
     static void* dereference(const Node& node, Thread& thread);
     static void* assign(const Node& node, Thread& thread);
     static void* conditionalExpr(const Node& node, Thread& thread);
