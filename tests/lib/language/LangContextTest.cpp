@@ -73,9 +73,10 @@ TEST_F(LangContextTest, TheConstructorFillsTheGlobalModuleAndTheSlots)
         f->resolve();
         chain.push_back(dynamic_cast<NonPrimitiveCondExr*>(f) ? "structural" : f->argType(1)->name().str());
     }
-    EXPECT_EQ(chain, (std::vector<std::string>{"structural", "vector float[2]", "vector float[3]", "vector float[4]",
-                                               "byte", "char", "half", "double", "float", "short", "int64",
-                                               "int"}));
+    EXPECT_EQ(chain, (std::vector<std::string>{"structural", "symbolic_constant", "parameter_symbol", "variable_symbol",
+                                               "function_symbol", "type_symbol", "symbol", "vector float[2]",
+                                               "vector float[3]", "vector float[4]", "byte", "char", "half", "double",
+                                               "float", "short", "int64", "int"}));
 
     const Context* base = context;
     EXPECT_EQ(base->nilType(), context->nilType);

@@ -1,5 +1,7 @@
 #include "LanguageFixture.h"
 
+#include "types/OpaqueType.h"
+
 #include "core/Class.h"
 #include "core/TypePattern.h"
 #include "exec/GarbageCollector.h"
@@ -147,11 +149,8 @@ TestContext::TestContext() : QzLangContext(afterMachine("test"), "test")
 {
     objectType = new ObjectType(this, "test_object");
     exceptionBase = new Class(this, "base_object", nullptr);
-    typeSymbolType = new ObjectType(this, "type_symbol");
     globalModule()->addSymbols(objectType, exceptionBase, nullptr);
-    auto* runtime = new Namespace(this, "runtime");
-    globalModule()->addSymbol(runtime);
-    runtime->addSymbol(typeSymbolType);
+    typeSymbolType = typeSymbolHandleType;
 
     noOp = noOpFunction;
     statementList = statementListFunction;

@@ -106,8 +106,9 @@ class TestContext : public QzLangContext
     ObjectType* objectType;
     // A class without fields or base, "base_object".
     Class* exceptionBase;
-    // What the hidden base-class words of class instances hold.
-    ObjectType* typeSymbolType;
+    // What the hidden base-class words of class instances hold: the runtime
+    // module's runtime.type_symbol.
+    const Type* typeSymbolType;
 
     // The structural functions, in the global module.
     NoOp* noOp;

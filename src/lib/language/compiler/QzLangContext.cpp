@@ -11,12 +11,14 @@
 #include "exec/StructuralFunctions.h"
 #include "modules/MathModule.h"
 #include "modules/MathUtilModule.h"
+#include "modules/RuntimeModule.h"
 #include "types/DynamicArrayType.h"
 #include "types/FixedArrayType.h"
 #include "types/HalfType.h"
 #include "types/NilType.h"
 #include "types/NumberTypes.h"
 #include "types/ObjectInterface.h"
+#include "types/OpaqueType.h"
 #include "types/RegexType.h"
 #include "types/StringType.h"
 #include "types/TypePatterns.h"
@@ -149,6 +151,16 @@ void QzLangContext::build()
     root->addSymbol(mathModule);
     mathUtilModule = new MathUtilModule(this);
     root->addSymbol(mathUtilModule);
+    auto* runtime = new RuntimeModule(this, "runtime");
+    root->addSymbol(runtime);
+    auto handleType = [&](const char* name) {
+        const Name known = lookupName(name);
+        return known.isNull() ? nullptr : firstOfKind<OpaqueType>(runtime->findSymbol(known));
+    };
+    nameHandleType = handleType("name");
+    symbolHandleType = handleType("symbol");
+    typeSymbolHandleType = handleType("type_symbol");
+    functionSymbolHandleType = handleType("function_symbol");
 }
 
 QzLangContext::~QzLangContext()

@@ -45,8 +45,8 @@ class VoidType;
 // module with the built-in types, type patterns and internal functions, in an
 // order where each may name what came before, and it makes every array type.
 // The dynamic cast, the nil and bool types and the exception class are also
-// reachable through the base context's accessors. Slots of what it has not
-// got yet (the runtime module, regular expressions) stay null until those join it.
+// reachable through the base context's accessors. The runtime module's name
+// type is no opaque type, so nameHandleType stays null.
 class QzLangContext : public Context
 {
   public:
@@ -119,11 +119,11 @@ class QzLangContext : public Context
     Function* partialApplyFunction = nullptr;
     Function* partialEvalFunction = nullptr;
 
-    // Null until the types and modules that fill them join the constructor.
     RegexType* regexType = nullptr;
     const Type* vec4fType = nullptr;
     const Type* vec3fType = nullptr;
     const Type* vec2fType = nullptr;
+    // The runtime module's handle types.
     OpaqueType* nameHandleType = nullptr;
     OpaqueType* symbolHandleType = nullptr;
     OpaqueType* typeSymbolHandleType = nullptr;

@@ -2,6 +2,8 @@
 
 #include "core/ClassInstance.h"
 #include "core/ListType.h"
+#include "core/Type.h"
+#include "exec/MachineRep.h"
 #include "exec/Exception.h"
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
@@ -27,11 +29,20 @@ List::List(const ListType* type, Thread& thread, const Node* firstValue) : List(
     m_head = m_current = newCell(thread, firstValue);
 }
 
-void List::append(Thread& thread, const Node* value)
+void List::append(Thread& thread, const Node* value) { link(newCell(thread, value)); }
+
+void List::appendValue(const void* value)
+{
+    ClassInstance* cell = emptyCell();
+    std::memcpy(reinterpret_cast<char*>(cell) + sizeof(void*) + m_valueOffset, value,
+                m_type->elementType()->machineRep()->size);
+    link(cell);
+}
+
+void List::link(ClassInstance* cell)
 {
     while (m_current && next(m_current))
         m_current = next(m_current);
-    ClassInstance* cell = newCell(thread, value);
     if (m_current)
         std::memcpy(reinterpret_cast<char*>(m_current) + sizeof(void*) + m_nextOffset, &cell, sizeof cell);
     else
@@ -39,12 +50,18 @@ void List::append(Thread& thread, const Node* value)
     m_current = cell;
 }
 
-// The value is evaluated before the cell is linked, so an error leaves the list as it was.
-ClassInstance* List::newCell(Thread& thread, const Node* value) const
+ClassInstance* List::emptyCell() const
 {
     if (!m_type) throw BadInternalListCallException(nullptr);
     ClassInstance* cell = ClassInstance::allocate(m_type);
     if (!cell) throw BadInternalListCallException(nullptr);
+    return cell;
+}
+
+// The value is evaluated before the cell is linked, so an error leaves the list as it was.
+ClassInstance* List::newCell(Thread& thread, const Node* value) const
+{
+    ClassInstance* cell = emptyCell();
     m_type->elementType()->nodeEval(reinterpret_cast<char*>(cell) + sizeof(void*) + m_valueOffset, value, thread);
     return cell;
 }

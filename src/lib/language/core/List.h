@@ -26,6 +26,10 @@ class List
     // A new last cell whose value is evaluated from the node; it becomes current.
     void append(Thread& thread, const Node* value);
 
+    // A new last cell holding a copy of the native value at `value` (as many
+    // bytes as the element type's values take); it becomes current.
+    void appendValue(const void* value);
+
     // The list value built.
     ClassInstance* head() const { return m_head; }
     ClassInstance* current() const { return m_current; }
@@ -33,6 +37,8 @@ class List
 
   private:
     ClassInstance* newCell(Thread& thread, const Node* value) const;
+    ClassInstance* emptyCell() const;
+    void link(ClassInstance* cell);
     ClassInstance* next(ClassInstance* cell) const;
 
     Process* m_process;

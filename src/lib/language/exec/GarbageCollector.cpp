@@ -61,6 +61,15 @@ struct ThreadRegistration
     }
 };
 thread_local ThreadRegistration t_registration;
+
+// Set by the collector when a collection ends; cleared when the callbacks run.
+std::atomic<bool> s_collected{false};
+thread_local bool t_inCallbacks = false;
+
+void noteCollection(GC_EventType event)
+{
+    if (event == GC_EVENT_END) s_collected = true;
+}
 thread_local bool t_known = false;
 
 } // namespace
@@ -72,6 +81,7 @@ void GarbageCollector::init()
         GC_set_all_interior_pointers(1);
         GC_init();
         GC_allow_register_threads();
+        GC_set_on_collection_event(noteCollection);
         ExclusiveApiLock lock;
         if (!s_api) s_api = new GCHeapAPI(nullptr);
     });
@@ -177,7 +187,11 @@ void GarbageCollector::free(void* p)
     current()->free(p);
 }
 
-void GarbageCollector::collect() { GC_gcollect(); }
+void GarbageCollector::collect()
+{
+    GC_gcollect();
+    runCollectCallbacks();
+}
 
 void GarbageCollector::disable()
 {
@@ -230,6 +244,28 @@ void GarbageCollector::addCollectCallback(CollectCallback callback)
 {
     std::lock_guard<std::mutex> lock(s_callbackMutex);
     collectCallbacks().push_back(callback);
+}
+
+void GarbageCollector::runCollectCallbacks()
+{
+    if (t_inCallbacks || !s_collected.exchange(false)) return;
+    std::vector<CollectCallback> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(s_callbackMutex);
+        callbacks = collectCallbacks();
+    }
+    t_inCallbacks = true;
+    try
+    {
+        for (CollectCallback callback : callbacks)
+            callback();
+    }
+    catch (...)
+    {
+        t_inCallbacks = false;
+        throw;
+    }
+    t_inCallbacks = false;
 }
 
 } // namespace Qz

@@ -83,6 +83,11 @@ class GarbageCollector
     static void debugFinalizer(void* object, void* name);
 
     static void addCollectCallback(CollectCallback callback);
+    // Runs the collect callbacks once when a collection finished since they
+    // last ran. Never called inside the collector: collect() calls it after
+    // its collection, and an embedding application may call it at any point
+    // where scripts may run. A callback that collects does not run them again.
+    static void runCollectCallbacks();
 
     static size_t collectionThreshold() { return 0; }
     static size_t secondaryCollectionThreshold() { return 0; }

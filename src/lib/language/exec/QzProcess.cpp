@@ -56,7 +56,7 @@ Process::Process(Context* c) : context(c), rootNode(nullptr), callEnvironment(nu
 
 Process::Process(const Process& other)
     : context(other.context), globals(other.globals), rootNode(other.rootNode), callEnvironment(nullptr),
-      m_ownEnvironment(nullptr)
+      varyingSizes{other.varyingSizes[0], other.varyingSizes[1], other.varyingSizes[2]}, m_ownEnvironment(nullptr)
 {
     registerProcess();
 }

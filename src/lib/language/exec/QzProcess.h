@@ -6,6 +6,7 @@
 #include "exec/Thread.h"
 #include "exec/Value.h"
 
+#include <cstdint>
 #include <map>
 #include <pthread.h>
 #include <vector>
@@ -69,6 +70,8 @@ class Process
     Documentation documentation;
     Value lastResult;
     const CallEnvironment* callEnvironment;
+    // Sizes scripts keep for themselves (runtime.varying_size); copied with the process.
+    int64_t varyingSizes[3] = {0, 0, 0};
 
   private:
     void registerProcess();

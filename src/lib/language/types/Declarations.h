@@ -22,6 +22,8 @@ class Declarations
   public:
     explicit Declarations(Context* context) : m_context(context) {}
 
+    Context* context() const { return m_context; }
+
     // A native function of that result and argument type names, with its
     // compiled twin unless that is null.
     template <typename Twin = void (*)()>
@@ -29,6 +31,16 @@ class Declarations
                        std::initializer_list<std::string> args, Twin twin = nullptr)
     {
         return add(name, func, attributes, result, args, reinterpret_cast<Function::CompiledFunction>(twin));
+    }
+    // A native function whose arguments are named parameter objects.
+    template <typename... Parameters>
+    Function* withParameters(const std::string& name, NodeFunc func, unsigned attributes, const std::string& result,
+                             Parameters*... parameters)
+    {
+        auto* function = new Function(m_context, name.c_str(), func, attributes, Function::DeclReturn, result.c_str(),
+                                      Function::DeclParameters, parameters..., Function::DeclEnd);
+        m_symbols.push_back(function);
+        return function;
     }
     void add(Symbol* symbol) { m_symbols.push_back(symbol); }
     // Adds everything collected to the scope, in order, and starts afresh.
