@@ -107,7 +107,8 @@ TEST_F(ListTypeTest, DeclaresConsHeadTailEqualityAndAnOpenEndedConstructor)
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->returnType(), context->intType);
     EXPECT_EQ(head->argType(0), ints);
-    Function* cons = declared(context->globalModule(), "cons", nodeFunc<ClassInstance*>(ListType::cons));
+    // The runtime module's lists declare their own; this is the one of [int].
+    Function* cons = TreeBuilder::overload(context->globalModule(), "cons", {context->intType, ints});
     ASSERT_NE(cons, nullptr);
     EXPECT_EQ(cons->argType(0), context->intType);
     EXPECT_EQ(cons->argType(1), ints);

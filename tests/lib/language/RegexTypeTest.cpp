@@ -239,6 +239,22 @@ TEST_F(RegexTypeTest, TheFlagsAreConstantsOfTheType)
     EXPECT_NE(context->lookupName("regex[]").isNull(), true);
 }
 
+// Patterns whose work grows faster than the text, at sizes that end in
+// seconds (the README gives the figures for larger texts): they still give
+// the right answers.
+TEST_F(RegexTypeTest, HostilePatternsEndOnSmallTexts)
+{
+    const std::pair<const char*, size_t> cases[] = {
+        {"(a+)+b", 2000}, {"(a|aa)*c", 2000}, {"(.*)*x", 100000}, {"(a*)\\1b", 150}};
+    for (const auto& [pattern, length] : cases)
+    {
+        const std::string text(length, 'a');
+        EXPECT_EQ(value(match(re(pattern), text.c_str())) & 1, 0) << pattern;
+        EXPECT_EQ(elements(smatch(re(pattern), text.c_str())), std::vector<std::string>{}) << pattern;
+        EXPECT_EQ(this->text(replace(re(pattern), text.c_str(), "-")), text) << pattern;
+    }
+}
+
 // Regexes nothing refers to give their compiled form back when collected.
 TEST_F(RegexTypeTest, AMillionRegexesKeepMemoryFlat)
 {

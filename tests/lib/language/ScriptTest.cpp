@@ -126,6 +126,21 @@ TEST_F(ScriptTest, ScriptsGiveTheirOutputAndStatus)
          "ERROR: While reducing \"substr\" during parsing:\nERROR:  an exception was thrown.\n"
          "script.qz, line 1, char 19: Function argument mis-match\n",
          2},
+        // The runtime module: text evaluated at run time, names and symbols.
+        {"runtime.eval(\"1 + 2\", nil)", "\"3\"\n", "", 0},
+        {"runtime.eval(\"1 +\", nil)", "",
+         "runtime.eval, line 1, char 4: syntax error\nuncaught: exception: \"syntax error\"\n", 1},
+        {"runtime.symbol_fully_qualified_name(runtime.symbol_from_name(runtime.intern_name(\"runtime.eval\")))",
+         "\"runtime.eval\"\n", "", 0},
+        {"runtime.build_os()", "\"LINUX\"\n", "", 0},
+        // Regular expressions.
+        {"regex(\"a+b\").match(\"xxaab\")", "true\n", "", 0},
+        {"regex(\"A\", regex.IgnoreCase | regex.Extended).match(\"a\")", "true\n", "", 0},
+        {"regex(\"(a)(x)?\").smatch(\"ba\")", "string[] {\"a\", \"a\", nil}\n", "", 0},
+        {"regex(\"(a)(b)\").replace(\"xaby\", \"\\\\2\\\\1\")", "\"xbay\"\n", "", 0},
+        {"regex(\"x*\").replace(\"abc\", \"-\")", "\"-a-b-c-\"\n", "", 0},
+        {"regex(\"ab+\")", "\"ab+\"r\n", "", 0},
+        {"regex(\"(\")", "", "uncaught: exception: \"Regular exression error: Unmatched ( or \\(\"\n", 1},
         {"1 = 2", "", "script.qz, line 1, char 6: illegal assignment from \"int\" to \"int\" in this context.\n"
                       "script.qz, line 1, char 6: operator= is not defined for: int = int\n", 2},
     };
