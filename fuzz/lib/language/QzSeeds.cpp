@@ -10,6 +10,17 @@ void writeQzSeeds(const std::string& root)
     SeedFolder folder(root, "fuzz_qz_parse", 0);
     int n = 0;
     for (const std::string& text : QzTest::grammarTexts()) folder.add("text" + std::to_string(n++), text);
+
+    // A flags byte, then pattern, text and replacement apart by NUL bytes.
+    SeedFolder regexes(root, "fuzz_qz_regex", 0);
+    auto seed = [](char flags, const std::string& pattern, const std::string& text, const std::string& replacement) {
+        return std::string(1, flags) + pattern + '\0' + text + '\0' + replacement;
+    };
+    const std::string cases[] = {seed(1, "(a)(b)", "xaby", "[\\2\\1\\&]"), seed(1, "x*", "abc", "-"),
+                                 seed(17, "a.c", "a.c abc", "\\"),          seed(0, "a\\{2\\}", "baab", "\\0"),
+                                 seed(5, "(x)", "x", "y"),                    seed(3, "^A", "aaa", "b\\")};
+    n = 0;
+    for (const std::string& c : cases) regexes.add("regex" + std::to_string(n++), c);
 }
 
 } // namespace ZolFuzz

@@ -118,7 +118,7 @@ TEST_F(RegexTypeTest, CapturesAgreeWithPython)
         std::string expected;
         std::getline(lines, expected);
         std::string ours;
-        const std::vector<std::string> pieces = elements(smatch(re(pattern), subject));
+        const std::vector<std::string> pieces = stringElements(smatch(re(pattern), subject));
         for (size_t k = 0; k < pieces.size(); ++k)
             ours += (k ? "\x1f" : "") + pieces[k];
         EXPECT_EQ(pieces.empty() ? "(no match)" : ours, expected) << pattern << " on " << subject;

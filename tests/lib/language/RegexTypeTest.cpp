@@ -36,26 +36,6 @@ Node* RegexTypeTest::replace(Node* regex, const char* text, const char* replacem
     return builder.call(TreeBuilder::overload(r, "replace", {r, s, s}), {regex, str(text), str(replacement)});
 }
 
-std::vector<std::string> RegexTypeTest::elements(Node* root)
-{
-    std::vector<std::vector<std::string>> both;
-    for (const Outcome& o : onBothThreads(root))
-    {
-        EXPECT_EQ(o.error, "");
-        const auto* array = static_cast<const DynamicArray*>(o.whole._Pointer);
-        std::vector<std::string> pieces;
-        for (size_t k = 0; array && k < array->count(); ++k)
-        {
-            const StringType::String* element;
-            std::memcpy(&element, array->element(k), sizeof element);
-            pieces.push_back(element ? element->text : "(nil)");
-        }
-        both.push_back(pieces);
-    }
-    EXPECT_EQ(both[0], both[1]);
-    return both[0];
-}
-
 namespace {
 
 const int Extended = RegexType::Extended;
@@ -107,15 +87,15 @@ TEST_F(RegexTypeTest, NoSpecTakesEverySpecialCharacterLiterally)
 
 TEST_F(RegexTypeTest, SmatchGivesTheMatchAndEachSubexpression)
 {
-    EXPECT_EQ(elements(smatch(re("(a)(x)?"), "ba")), (std::vector<std::string>{"a", "a", "(nil)"}));
-    EXPECT_EQ(elements(smatch(re("z"), "abc")), std::vector<std::string>{});
+    EXPECT_EQ(stringElements(smatch(re("(a)(x)?"), "ba")), (std::vector<std::string>{"a", "a", "(nil)"}));
+    EXPECT_EQ(stringElements(smatch(re("z"), "abc")), std::vector<std::string>{});
     EXPECT_EQ(result(smatch(re("z"), "abc"))._Pointer, nullptr);
-    EXPECT_EQ(elements(smatch(re("([0-9]+)-([0-9]+)"), "tel 12-345 x")),
+    EXPECT_EQ(stringElements(smatch(re("([0-9]+)-([0-9]+)"), "tel 12-345 x")),
               (std::vector<std::string>{"12-345", "12", "345"}));
     // Bytes, as the C locale counts them: "é+" repeats the last byte only.
-    EXPECT_EQ(elements(smatch(re("h([^b]+)"), "ahééb")), (std::vector<std::string>{"héé", "éé"}));
-    EXPECT_EQ(elements(smatch(re("h(é+)"), "ahééb")), (std::vector<std::string>{"hé", "é"}));
-    EXPECT_EQ(elements(smatch(re("b*"), "abc")), (std::vector<std::string>{""}));
+    EXPECT_EQ(stringElements(smatch(re("h([^b]+)"), "ahééb")), (std::vector<std::string>{"héé", "éé"}));
+    EXPECT_EQ(stringElements(smatch(re("h(é+)"), "ahééb")), (std::vector<std::string>{"hé", "é"}));
+    EXPECT_EQ(stringElements(smatch(re("b*"), "abc")), (std::vector<std::string>{""}));
 }
 
 TEST_F(RegexTypeTest, ReplaceSubstitutesEveryMatch)
@@ -250,7 +230,7 @@ TEST_F(RegexTypeTest, HostilePatternsEndOnSmallTexts)
     {
         const std::string text(length, 'a');
         EXPECT_EQ(value(match(re(pattern), text.c_str())) & 1, 0) << pattern;
-        EXPECT_EQ(elements(smatch(re(pattern), text.c_str())), std::vector<std::string>{}) << pattern;
+        EXPECT_EQ(stringElements(smatch(re(pattern), text.c_str())), std::vector<std::string>{}) << pattern;
         EXPECT_EQ(this->text(replace(re(pattern), text.c_str(), "-")), text) << pattern;
     }
 }

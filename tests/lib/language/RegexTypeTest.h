@@ -22,9 +22,6 @@ class RegexTypeTest : public ThreadRunTest
     Node* match(Node* regex, const char* text);
     Node* smatch(Node* regex, const char* text);
     Node* replace(Node* regex, const char* text, const char* replacement);
-    // The elements of the array both thread kinds give; "(nil)" for a nil
-    // element, and no element at all for a nil array.
-    std::vector<std::string> elements(Node* root);
 
     const StringType* s = context->stringType;
     const RegexType* r = context->regexType;

@@ -41,26 +41,6 @@ class StringTypeTest : public ThreadRunTest
         EXPECT_NE(f, nullptr) << name;
         return builder.call(f, args);
     }
-    // The elements of the string array both thread kinds give.
-    std::vector<std::string> elements(Node* root)
-    {
-        std::vector<std::vector<std::string>> both;
-        for (const Outcome& o : onBothThreads(root))
-        {
-            EXPECT_EQ(o.error, "");
-            const auto* array = static_cast<const DynamicArray*>(o.whole._Pointer);
-            std::vector<std::string> pieces;
-            for (size_t k = 0; array && k < array->count(); ++k)
-            {
-                const String* element;
-                std::memcpy(&element, array->element(k), sizeof element);
-                pieces.push_back(element->text);
-            }
-            both.push_back(pieces);
-        }
-        EXPECT_EQ(both[0], both[1]);
-        return both[0];
-    }
     DynamicArray* arrayOf(const std::vector<const char*>& texts)
     {
         auto* array = static_cast<DynamicArray*>(strings->newObject());
@@ -251,7 +231,7 @@ TEST_F(StringTypeTest, SplitAndJoin)
         {"a::b", "::", true, {"a", "b"}},  {"", ",", false, {}},
     };
     for (const auto& k : splits)
-        EXPECT_EQ(elements(member("split", {s, s, yes}, {str(k.text), str(k.delimiter), builder.boolean(k.sequence)})),
+        EXPECT_EQ(stringElements(member("split", {s, s, yes}, {str(k.text), str(k.delimiter), builder.boolean(k.sequence)})),
                   k.pieces)
             << k.text << " by " << k.delimiter << (k.sequence ? " as a sequence" : "");
     const Function* join = TreeBuilder::overload(s, "join", {strings, s});

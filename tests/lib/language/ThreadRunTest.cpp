@@ -1,5 +1,6 @@
 #include "ThreadRunTest.h"
 
+#include "types/DynamicArray.h"
 #include "types/StringType.h"
 
 #include <cstring>
@@ -117,6 +118,26 @@ std::string ThreadRunTest::text(Node* root)
     }
     EXPECT_EQ(texts[0], texts[1]);
     return texts[0];
+}
+
+std::vector<std::string> ThreadRunTest::stringElements(Node* root)
+{
+    std::vector<std::vector<std::string>> both;
+    for (const Outcome& o : onBothThreads(root))
+    {
+        EXPECT_EQ(o.error, "");
+        const auto* array = static_cast<const DynamicArray*>(o.whole._Pointer);
+        std::vector<std::string> pieces;
+        for (size_t k = 0; array && k < array->count(); ++k)
+        {
+            const StringType::String* element;
+            std::memcpy(&element, array->element(k), sizeof element);
+            pieces.push_back(element ? element->text : "(nil)");
+        }
+        both.push_back(pieces);
+    }
+    EXPECT_EQ(both[0], both[1]);
+    return both[0];
 }
 
 std::string ThreadRunTest::error(Node* root)

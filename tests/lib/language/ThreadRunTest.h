@@ -41,6 +41,9 @@ class ThreadRunTest : public ::testing::Test
     Value result(Node* root);
     // The text of the string both thread kinds give; "(nil)" for nil.
     std::string text(Node* root);
+    // The texts of the string array both thread kinds give: "(nil)" for a
+    // nil element, and no element at all for a nil array.
+    std::vector<std::string> stringElements(Node* root);
     // The one error both thread kinds raise.
     std::string error(Node* root);
     // A statement list.
