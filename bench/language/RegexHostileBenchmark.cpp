@@ -2,8 +2,9 @@
 // through the regex type's match, smatch and replace on texts of repeated
 // "a" that never complete the match. The C library's matcher cannot be
 // interrupted, so `make bench` runs texts up to QZ_REGEX_HOSTILE_MAX
-// characters (10000 when unset); the README's table comes from runs with
-// larger limits, one case per process under a time limit.
+// characters (1000 when unset: back-references take seconds there); the
+// README's table comes from runs with larger limits, one case per process
+// under a time limit.
 #include "Contenders.h"
 
 #include "types/RegexType.h"
@@ -71,7 +72,7 @@ void hostile(benchmark::State& state)
 long largest()
 {
     const char* limit = std::getenv("QZ_REGEX_HOSTILE_MAX");
-    return limit ? std::atol(limit) : 10000;
+    return limit ? std::atol(limit) : 1000;
 }
 
 const bool registered = [] {
