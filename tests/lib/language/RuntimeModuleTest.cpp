@@ -293,6 +293,28 @@ TEST_F(RuntimeModuleTest, StructureOfAClassAndAUnion)
     EXPECT_EQ(pointer(call(runtime, "function_from_symbol", {symbolType}, {handle(symbolType, make)})), make);
 }
 
+TEST_F(RuntimeModuleTest, FunctionSignatureListsTypesAndParameters)
+{
+    auto* eval = static_cast<Function*>(runtime->findSymbol(context->lookupName("eval")));
+    const Type* functionSymbol = type("runtime.function_symbol");
+    const Function* f = TreeBuilder::overload(runtime, "function_signature", {functionSymbol});
+    ASSERT_NE(f, nullptr);
+    const auto* tupleType = static_cast<const TupleType*>(f->returnType());
+    for (const Outcome& o : onBothThreads(builder.call(f, {handle(functionSymbol, eval)})))
+    {
+        ASSERT_EQ(o.error, "");
+        auto* tuple = static_cast<ClassInstance*>(o.whole._Pointer);
+        void* fields[3];
+        for (size_t k = 0; k < 3; ++k)
+            std::memcpy(&fields[k], tupleType->fieldPointer(tuple, k), sizeof fields[k]);
+        EXPECT_EQ(fields[0], static_cast<const void*>(s));
+        EXPECT_EQ(words(fields[1]), (std::vector<void*>{const_cast<StringType*>(s),
+                                                         context->listType(s)}));
+        EXPECT_EQ(words(fields[2]), (std::vector<void*>{eval->parameter(0), eval->parameter(1)}));
+    }
+    EXPECT_EQ(error(builder.call(f, {handle(functionSymbol, nullptr)})), "nil argument to function");
+}
+
 TEST_F(RuntimeModuleTest, BuildStringsDescribeThisBuild)
 {
     EXPECT_EQ(text(call(runtime, "build_os", {})), "LINUX");

@@ -79,13 +79,19 @@ void* convertTo(const Node& node, Thread& thread)
     return s;
 }
 
+// A new list of the type holding each pointer: symbols, types, parameters.
+ClassInstance* pointerList(Thread& thread, const Type* type, const std::vector<const void*>& pointers)
+{
+    List list(thread.process, static_cast<const ListType*>(type));
+    for (const void* p : pointers)
+        list.appendValue(&p);
+    return list.head();
+}
+
 // The list of the call's result type holding each symbol.
 void* symbolList(const Node& node, Thread& thread, const std::vector<const void*>& symbols)
 {
-    List list(thread.process, static_cast<const ListType*>(resultType(node)));
-    for (const void* s : symbols)
-        list.appendValue(&s);
-    return list.head();
+    return pointerList(thread, resultType(node), symbols);
 }
 
 void* symbol_scope(const Node& node, Thread& thread) { return nonNil(node, thread)->scope(); }
@@ -138,25 +144,17 @@ void* function_signature(const Node& node, Thread& thread)
     const Signature* signature = function->signature();
     if (!signature) throw BadCastException(nullptr);
     const auto* tuple = static_cast<const TupleType*>(resultType(node));
-    const auto* typeList = static_cast<const ListType*>(tuple->elements()[1]);
-    const auto* parameterList = static_cast<const ListType*>(tuple->elements()[2]);
-    List types(thread.process, typeList);
+    std::vector<const void*> argumentTypes;
     for (size_t i = 1; i < signature->size(); ++i)
-    {
-        const Type* type = signature->type(i);
-        types.appendValue(&type);
-    }
-    List parameters(thread.process, parameterList);
+        argumentTypes.push_back(signature->type(i));
+    std::vector<const void*> parameterObjects;
     for (int i = 0; i < function->numArgs() + function->numFreeVariables(); ++i)
-    {
-        const ParameterVariable* parameter = function->parameter(i);
-        parameters.appendValue(&parameter);
-    }
+        parameterObjects.push_back(function->parameter(i));
+    ClassInstance* typesHead = pointerList(thread, tuple->elements()[1], argumentTypes);
+    ClassInstance* parametersHead = pointerList(thread, tuple->elements()[2], parameterObjects);
     ClassInstance* result = ClassInstance::allocate(tuple);
     if (!result) throw BadInternalListCallException(nullptr);
     const Type* returned = signature->type(0);
-    ClassInstance* typesHead = types.head();
-    ClassInstance* parametersHead = parameters.head();
     std::memcpy(tuple->fieldPointer(result, 0), &returned, sizeof returned);
     std::memcpy(tuple->fieldPointer(result, 1), &typesHead, sizeof typesHead);
     std::memcpy(tuple->fieldPointer(result, 2), &parametersHead, sizeof parametersHead);
@@ -229,14 +227,8 @@ void* type_structure_info(const Node& node, Thread& thread)
                                 }
     }
     const auto* tuple = static_cast<const TupleType*>(resultType(node));
-    auto list = [&](size_t field, const std::vector<const void*>& symbols) {
-        List built(thread.process, static_cast<const ListType*>(tuple->elements()[field]));
-        for (const void* s : symbols)
-            built.appendValue(&s);
-        return built.head();
-    };
-    ClassInstance* functionList = list(0, functions);
-    ClassInstance* variableList = list(1, variables);
+    ClassInstance* functionList = pointerList(thread, tuple->elements()[0], functions);
+    ClassInstance* variableList = pointerList(thread, tuple->elements()[1], variables);
     ClassInstance* result = ClassInstance::allocate(tuple);
     if (!result) throw BadInternalListCallException(nullptr);
     std::memcpy(tuple->fieldPointer(result, 0), &functionList, sizeof functionList);
