@@ -7,7 +7,7 @@
 
 namespace Qz {
 
-NodeSimplifier::NodeSimplifier(NodeAssembler* assembler) : m_assembler(assembler), m_context(assembler->context()) {}
+NodeSimplifier::NodeSimplifier(NodeAssembler* assembler) : m_context(assembler->context()) {}
 
 Node* NodeSimplifier::operator()(Node* tree)
 {

@@ -25,7 +25,6 @@ class NodeSimplifier : public NodeVisitor
     Node* operator()(Node* tree);
 
   private:
-    NodeAssembler* m_assembler;
     Context* m_context;
 };
 
