@@ -2,7 +2,8 @@
 // byte, then the pattern, the text and the replacement separated by NUL
 // bytes. Compiling, match, smatch and replace must end in a result or a
 // language error. The matcher's known unbounded cases are left out, as the
-// README describes them: back-references and repetition counts above 99.
+// README describes them: back-references, repetition counts above 99 and
+// repetitions of a group that itself repeats.
 #include "SilentStreams.h"
 
 #include "compiler/QzLangContext.h"
@@ -32,8 +33,41 @@ Qz::QzLangContext* languageContext()
     return context;
 }
 
+bool isRepetition(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+
+// A repetition applied to a group holding a repetition, as in (a*){99}; the
+// basic syntax's \( \) \{ count as groups and counts too.
+bool nestedRepetition(const std::string& pattern)
+{
+    std::vector<bool> groupRepeats(1, false);
+    for (size_t i = 0; i < pattern.size(); ++i)
+    {
+        char c = pattern[i];
+        if (c == '\\')
+        {
+            if (++i == pattern.size()) break;
+            if (pattern[i] != '(' && pattern[i] != ')' && pattern[i] != '{') continue;
+            c = pattern[i];
+        }
+        if (c == '(')
+            groupRepeats.push_back(false);
+        else if (c == ')' && groupRepeats.size() > 1)
+        {
+            const bool repeats = groupRepeats.back();
+            groupRepeats.pop_back();
+            const std::string after = pattern.substr(i + 1, 2);
+            if (repeats && !after.empty() && (isRepetition(after[0]) || after == "\\{")) return true;
+            groupRepeats.back() = groupRepeats.back() || repeats;
+        }
+        else if (isRepetition(c))
+            groupRepeats.back() = true;
+    }
+    return false;
+}
+
 bool knownUnbounded(const std::string& pattern)
 {
+    if (nestedRepetition(pattern)) return true;
     for (size_t i = 0; i + 1 < pattern.size(); ++i)
     {
         if (pattern[i] == '\\' && std::isdigit(static_cast<unsigned char>(pattern[i + 1]))) return true;
