@@ -270,6 +270,17 @@ TEST_F(ScriptTest, StatementErrorsAreReportedBeforeAnythingRuns)
     EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(ScriptTest, ALoopOverABodyThatFailedToCompileIsAnError)
+{
+    // Found by fuzzing: the loop's call was built over the failed body's missing node.
+    const std::string script("while (true) \0\0b\x90\0N\xc2\x05 continue; }", 33);
+    std::ofstream(folder / "script.qz", std::ios::binary) << script;
+    const DriverRun run = qzrun(folder, "script.qz");
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err, "");
+    EXPECT_EQ(run.status, 2);
+}
+
 TEST_F(ScriptTest, RunTimeErrorsAndLateBindingEndTheRunAfterWhatCameBefore)
 {
     struct Case

@@ -150,6 +150,8 @@ const Function* NodeAssembler::chooseOverload(const FunctionVector& candidates, 
 
 Node* NodeAssembler::prepareArgument(const Function* function, Node* argument, const Type* parameterType, int index)
 {
+    // An argument that failed to compile has been reported already.
+    if (!argument) return nullptr;
     Node* prepared = argument;
     if (parameterType && !parameterType->isPattern() && argument->type() != parameterType)
         prepared = cast(argument, parameterType);
