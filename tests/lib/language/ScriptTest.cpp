@@ -1,67 +1,19 @@
 // Scripts run by the qzrun driver: each case is a script, what the driver
 // writes to standard output and standard error, and its exit status.
 
-#include <gtest/gtest.h>
+#include "ScriptDriver.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct DriverRun
-{
-    std::string out;
-    std::string err;
-    int status;
-};
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs qzrun with the arguments (already quoted for the shell) in the folder.
-DriverRun qzrun(const fs::path& folder, const std::string& arguments)
-{
-    const std::string command = "cd '" + folder.string() + "' && '" QZRUN "' " + arguments + " > out.txt 2> err.txt";
-    const int status = std::system(command.c_str());
-    return {readFile(folder / "out.txt"), readFile(folder / "err.txt"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-class ScriptTest : public ::testing::Test
-{
-  protected:
-    ScriptTest()
-    {
-        char pattern[] = "/tmp/qzscriptXXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    ~ScriptTest() override { fs::remove_all(folder); }
-
-    fs::path folder;
-};
+using QzTest::DriverRun;
+using ScriptTest = QzTest::ScriptFolder;
 
 TEST_F(ScriptTest, ScriptsGiveTheirOutputAndStatus)
 {
-    struct Case
-    {
-        std::string script;
-        std::string out;
-        std::string err;
-        int status;
-    };
-    const std::vector<Case> cases = {
+    expectScripts({
         {"", "", "", 0},
         {"// nothing but a comment", "", "", 0},
         {"int", "", "", 0},
@@ -143,15 +95,7 @@ TEST_F(ScriptTest, ScriptsGiveTheirOutputAndStatus)
         {"regex(\"(\")", "", "uncaught: exception: \"Regular exression error: Unmatched ( or \\(\"\n", 1},
         {"1 = 2", "", "script.qz, line 1, char 6: illegal assignment from \"int\" to \"int\" in this context.\n"
                       "script.qz, line 1, char 6: operator= is not defined for: int = int\n", 2},
-    };
-    for (const Case& c : cases)
-    {
-        std::ofstream(folder / "script.qz", std::ios::binary) << c.script;
-        const DriverRun run = qzrun(folder, "script.qz");
-        EXPECT_EQ(run.out, c.out) << c.script.substr(0, 40);
-        EXPECT_EQ(run.err, c.err) << c.script.substr(0, 40);
-        EXPECT_EQ(run.status, c.status) << c.script.substr(0, 40);
-    }
+    });
 }
 
 TEST_F(ScriptTest, AMillionTermChainEndsWithAResultOrAnError)
@@ -172,8 +116,8 @@ TEST_F(ScriptTest, AMillionTermChainEndsWithAResultOrAnError)
         std::string script = c.term;
         for (int i = 1; i < 1000000; ++i)
             script += " + " + c.term;
-        std::ofstream(folder / "chain.qz", std::ios::binary) << script;
-        const DriverRun run = qzrun(folder, "chain.qz");
+        write("chain.qz", script);
+        const DriverRun run = qzrun("chain.qz");
         EXPECT_EQ(run.out, c.out) << c.term;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.term;
         EXPECT_LT(run.err.size(), 200u) << c.term;
@@ -224,8 +168,7 @@ TEST_F(ScriptTest, StatementsDeclareRunAndPrint)
     };
     for (const Case& c : cases)
     {
-        std::ofstream(folder / "script.qz", std::ios::binary) << c.script;
-        const DriverRun run = qzrun(folder, "script.qz");
+        const DriverRun run = runScript(c.script);
         EXPECT_EQ(run.out, c.out) << c.script;
         EXPECT_EQ(run.err, "") << c.script;
         EXPECT_EQ(run.status, 0) << c.script;
@@ -256,15 +199,13 @@ TEST_F(ScriptTest, StatementErrorsAreReportedBeforeAnythingRuns)
     };
     for (const Case& c : cases)
     {
-        std::ofstream(folder / "script.qz", std::ios::binary) << c.script;
-        const DriverRun run = qzrun(folder, "script.qz");
+        const DriverRun run = runScript(c.script);
         EXPECT_EQ(run.out, "") << c.script;
         EXPECT_EQ(run.err, c.err) << c.script;
         EXPECT_EQ(run.status, 2) << c.script;
     }
     // Defining a type as itself only warns.
-    std::ofstream(folder / "script.qz", std::ios::binary) << "int := int; 1;";
-    const DriverRun run = qzrun(folder, "script.qz");
+    const DriverRun run = runScript("int := int; 1;");
     EXPECT_EQ(run.out, "1\n");
     EXPECT_EQ(run.err, "script.qz, line 1, char 12: So you're defining int to be itself?\n");
     EXPECT_EQ(run.status, 0);
@@ -274,8 +215,7 @@ TEST_F(ScriptTest, ALoopOverABodyThatFailedToCompileIsAnError)
 {
     // Found by fuzzing: the loop's call was built over the failed body's missing node.
     const std::string script("while (true) \0\0b\x90\0N\xc2\x05 continue; }", 33);
-    std::ofstream(folder / "script.qz", std::ios::binary) << script;
-    const DriverRun run = qzrun(folder, "script.qz");
+    const DriverRun run = runScript(script);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
     EXPECT_EQ(run.status, 2);
@@ -297,8 +237,7 @@ TEST_F(ScriptTest, RunTimeErrorsAndLateBindingEndTheRunAfterWhatCameBefore)
     };
     for (const Case& c : cases)
     {
-        std::ofstream(folder / "script.qz", std::ios::binary) << c.script;
-        const DriverRun run = qzrun(folder, "script.qz");
+        const DriverRun run = runScript(c.script);
         EXPECT_EQ(run.out, "ran\n") << c.script;
         EXPECT_EQ(run.err.rfind("uncaught: ", 0), 0u) << c.script << ": " << run.err;
         EXPECT_NE(run.err.find(c.errHolds), std::string::npos) << c.script << ": " << run.err;
@@ -325,7 +264,7 @@ TEST_F(ScriptTest, TextAndUsage)
     };
     for (const auto& c : cases)
     {
-        const DriverRun run = qzrun(folder, c.arguments);
+        const DriverRun run = qzrun(c.arguments);
         EXPECT_EQ(run.out, "") << c.arguments;
         EXPECT_EQ(run.err, c.err) << c.arguments;
         EXPECT_EQ(run.status, c.status) << c.arguments;
