@@ -82,7 +82,7 @@ TEST_F(IntrospectModuleTest, ModulesAreListed)
     std::vector<std::string> names;
     for (size_t k = 0; k < array->count(); ++k)
         names.push_back((*reinterpret_cast<StringType::String* const*>(array->element(k)))->text);
-    for (const char* name : {"math", "math_util", "introspect"})
+    for (const char* name : {"math", "math_util", "runtime", "introspect"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
