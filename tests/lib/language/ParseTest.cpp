@@ -57,8 +57,6 @@ TEST_F(ParseTest, TextsOfTheGrammarParse)
 {
     // Forms whose values are built by later work say so, and only that.
     const std::map<std::string, std::string> awaited = {
-        {"a, b", "prog.qz, line 1, char 5: tuple expressions are not available yet\n"},
-        {"[1, 2, 3,]", "prog.qz, line 1, char 11: list expressions are not available yet\n"},
         {"int x = 1, y; let (a, b) = c; global float z;",
          "prog.qz, line 1, char 30: only a name can be declared with let here\n"},
     };

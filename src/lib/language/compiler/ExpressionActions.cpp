@@ -578,7 +578,7 @@ Type* parenthesizedTypes(void* scanner, SymbolList types)
     if (types.size() == 1)
         type = dynamic_cast<Type*>(types[0]);
     else
-        ParseError(scanner, "tuple types are not available yet");
+        type = a.declareTupleType(types);
     a.removeSymbolList(types);
     return type;
 }

@@ -16,6 +16,7 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 }
 
 %code {
+#include "compiler/ClassActions.h"
 #include "compiler/ExpressionActions.h"
 #include "compiler/NodeAssembler.h"
 #include "compiler/Parse.h"
@@ -24,6 +25,7 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 #include "compiler/StatementActions.h"
 
 namespace QzStatements = Qz::StatementActions;
+namespace QzClasses = Qz::ClassActions;
 #include "exec/Node.h"
 #include "exec/StructuralFunctions.h"
 
@@ -285,21 +287,30 @@ variant_type_declaration
     ;
 
 class_or_interface_declaration
-    : class_or_interface_prolog '{' statement_list '}'            { $$ = {}; }
+    : class_or_interface_prolog '{' statement_list '}'            {
+                                        Qz::Symbol* type = QzClasses::declaration(scanner, $1.symbol, $3.nodes);
+                                        $$ = {};
+                                        $$.symbol = type;
+                                    }
     ;
 
 class_or_interface
-    : QZ_CLASS
-    | QZ_INTERFACE
+    : QZ_CLASS                      { $$ = {}; $$.integer = QZ_CLASS; }
+    | QZ_INTERFACE                  { $$ = {}; $$.integer = QZ_INTERFACE; }
     ;
 
 class_or_interface_imp_opt
-    : %empty                        { $$ = {}; }
-    | ':' type_list                 { $$ = {}; }
+    : %empty                        { $$ = {}; $$.symbols = QZ_ASSEMBLER->emptySymbolList(); }
+    | ':' type_list                 { $$ = $2; }
     ;
 
 class_or_interface_prolog
-    : class_or_interface identifier_or_symbol_or_module_or_type class_or_interface_imp_opt { $$ = {}; }
+    : class_or_interface identifier_or_symbol_or_module_or_type class_or_interface_imp_opt {
+                                        Qz::Symbol* type = QzClasses::prolog(scanner, $1.integer == QZ_INTERFACE, $2.name, $3.symbols);
+                                        $$ = {};
+                                        $$.symbol = type;
+                                        if (!type) QZ_END_IN_ERROR;
+                                    }
     ;
 
 parameter_assignment
@@ -587,13 +598,7 @@ expression_or_true
     ;
 
 expression
-    : tuple_expression              {
-                                        $$ = {};
-                                        if ($1.nodes.size() == 1) $$.node = $1.nodes[0];
-                                        else Qz::ParseError(scanner, "tuple expressions are not available yet");
-                                        QZ_ASSEMBLER->removeNodeList($1.nodes);
-                                        if (!$$.node) QZ_END_IN_ERROR;
-                                    }
+    : tuple_expression              { QZ_NODE($$, QzClasses::tuple(scanner, $1.nodes)); }
     ;
 
 argument_opt
@@ -762,11 +767,7 @@ primary_expression
                                     }
     | value_prefix identifier       { QZ_NODE($$, QzActions::memberIdentifier(scanner, $1.node, $2.name)); }
     | '(' expression ')' %prec SHORTER { $$ = $2; }
-    | '[' list_element_list opt_comma ']'                         {
-                                        QZ_ASSEMBLER->removeNodeList($2.nodes);
-                                        Qz::ParseError(scanner, "list expressions are not available yet");
-                                        QZ_END_IN_ERROR;
-                                    }
+    | '[' list_element_list opt_comma ']'                         { QZ_NODE($$, QzClasses::list(scanner, $2.nodes)); }
     | '(' naked_operator ')'        { QZ_NODE($$, QzActions::nakedOperator(scanner, $2.text)); }
     | scope_prefix naked_operator   { QZ_NODE($$, QzActions::nakedOperator(scanner, $2.text)); }
     | symbol %prec SHORTER          { QZ_NODE($$, QzActions::symbolValue(scanner, $1.symbol)); }

@@ -358,6 +358,28 @@ class NodeAssembler
     // placeholder while the collection's or the body's type is unknown.
     Node* foreachStatement(Node* declaration, Node* collection, Node* body);
 
+    // Classes, interfaces, tuples and lists (NodeAssemblerClasses.cpp,
+    // NodeAssemblerTuples.cpp).
+
+    // A new class over the classes among the bases (other symbols are
+    // skipped), with its reference type, its conversion from that reference
+    // and its "__allocate"; pushed as the current scope.
+    Class* declareClass(const char* name, SymbolList bases, bool addToRoot);
+    // After the class body: freezes the class and, unless it declares a
+    // method of its own name, gives it a constructor of its fields, each
+    // argument optional with a zero default.
+    void generateDefaults(Class* type);
+    // A new interface over its base interfaces, pushed as the current scope;
+    // null (reported) when a base is not an interface.
+    Interface* declareInterface(const char* name, SymbolList bases);
+    // After the interface body: its "=" in the root module.
+    void generateDefaults(Interface* type);
+    Type* declareTupleType(SymbolList types);
+    // The tuple or list of the elements; a placeholder while an element's
+    // type is unknown; null (reported) for an element that cannot be one.
+    Node* tupleNode(NodeList elements);
+    Node* listNode(NodeList elements);
+
   private:
     template <typename T>
     static List<T> listFrom(std::vector<T, GCAllocator<T>>& vector, uint64_t start);

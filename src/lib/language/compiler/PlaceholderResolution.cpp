@@ -4,6 +4,7 @@
 // placeholder looks at an argument before it is visited).
 #include "compiler/NodeAssembler.h"
 #include "compiler/NodePatch.h"
+#include "compiler/SymbolQueries.h"
 #include "core/Class.h"
 #include "core/ASTNode.h"
 #include "core/Context.h"
@@ -203,6 +204,30 @@ Node* ASTStackReference::resolve(NodePatch& patch)
 }
 
 Node* ASTDereference::resolve(NodePatch& patch) { return patch.assembler()->dereferenceLValue(arg(0)); }
+
+namespace {
+
+// The literal of the placeholder's elements, built again now that their
+// types are known.
+Node* resolveLiteral(NodePatch& patch, ASTNode* node, Node* (NodeAssembler::*build)(NodeList))
+{
+    NodeAssembler* a = patch.assembler();
+    for (size_t i = 0; i < node->numArgs(); ++i)
+        if (isUnresolvedType(node->arg(i)->type())) return node;
+    Node* literal = nullptr;
+    {
+        Arguments elements(a, node);
+        literal = (a->*build)(elements.list);
+    }
+    if (!literal) throw UnresolvedFunctionException(nullptr);
+    return literal;
+}
+
+} // namespace
+
+Node* ASTTupleConstructor::resolve(NodePatch& patch) { return resolveLiteral(patch, this, &NodeAssembler::tupleNode); }
+
+Node* ASTListConstructor::resolve(NodePatch& patch) { return resolveLiteral(patch, this, &NodeAssembler::listNode); }
 
 Node* ASTIndexMember::resolve(NodePatch& patch)
 {

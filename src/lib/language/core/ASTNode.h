@@ -206,14 +206,16 @@ class ASTDereference : public ASTNode
 class ASTListConstructor : public ASTNode
 {
   public:
-    using ASTNode::ASTNode;
+    using ASTNode::ASTNode;    // Itself while an element's type is still unknown.
+    Node* resolve(NodePatch& patch) override;
 };
 
 // A tuple expression of the element arguments.
 class ASTTupleConstructor : public ASTNode
 {
   public:
-    using ASTNode::ASTNode;
+    using ASTNode::ASTNode;    // Itself while an element's type is still unknown.
+    Node* resolve(NodePatch& patch) override;
 };
 
 // Argument 0 indexed by arguments 1, 2, ...

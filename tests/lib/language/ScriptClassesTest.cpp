@@ -1,0 +1,69 @@
+// Scripts that declare classes and interfaces and build tuples, lists and
+// aggregates, run by the qzrun driver.
+
+#include "ScriptDriver.h"
+
+namespace {
+
+using ScriptClassesTest = QzTest::ScriptFolder;
+
+const char* const point = "class: Point { int x; float y; } ";
+const char* const show = "print(string(p) + \"\\n\");";
+
+std::string withPoint(const std::string& statements) { return point + statements; }
+
+TEST_F(ScriptClassesTest, AClassIsBuiltByItsFieldConstructorOrAnAggregate)
+{
+    expectScripts({
+        {"class: Point { int x; int y; } Point p = Point(1, 2); print(string(p) + \"\\n\");", "Point {1, 2}\n", "", 0},
+        // Missing fields stay zero; the value is the object itself.
+        {withPoint("Point p = Point(); ") + show, "Point {0, 0.0}\n", "", 0},
+        {withPoint("Point p = Point(3); ") + show, "Point {3, 0.0}\n", "", 0},
+        {withPoint("Point p = Point(1, 2); p.x = p.x + 6; ") + show, "Point {7, 2.0}\n", "", 0},
+        {withPoint("Point p = Point {1, 2.5}; ") + show, "Point {1, 2.5}\n", "", 0},
+        {withPoint("Point p = {4, 0.5}; ") + show, "Point {4, 0.5}\n", "", 0},
+        // Nested initializers build the type of their field.
+        {withPoint("class: Line { Point a; Point b; } Line p = Line {{1, 2.5}, {3, 4}}; ") + show,
+         "Line {Point {1, 2.5}, Point {3, 4.0}}\n", "", 0},
+    });
+}
+
+TEST_F(ScriptClassesTest, DerivedClassesAndInterfaceBases)
+{
+    expectScripts({
+        {"class: A { int x; } class: B : A { int y; } A p = B(1, 2); print(string(p) + \"\\n\");", "B {1, 2}\n", "", 0},
+        // An interface among a class's bases is not a base class.
+        {"interface: I { ; } interface: J : I { ; } class: C : J { int x; } C p = C(3); print(string(p) + \"\\n\");",
+         "C {3}\n", "", 0},
+        {"class: A { int x; } interface: I : A { ; }", "",
+         "script.qz, line 1, char 39: Interface \"I\" may not inherit from non-interface \"A\"\n", 2},
+        {"interface: I { int x; }", "", "script.qz, line 1, char 22: An interface may not have member variables\n", 2},
+        {"class: A { let x = 1; }", "", "script.qz, line 1, char 22: let may not be used in this context.\n", 2},
+    });
+}
+
+TEST_F(ScriptClassesTest, TuplesAndTupleTypes)
+{
+    expectScripts({
+        {"int x = 1; int y = 2; print(\"%d %d\\n\" % (y, x));", "2 1\n", "", 0},
+        {"(1, 2.5)", "(1, 2.5)\n", "", 0},
+        {"(int, string) p = (1, \"a\"); " + std::string(show), "(1, \"a\")\n", "", 0},
+        {"let p = ((1, 2), [3]); " + std::string(show), "((1, 2), [3])\n", "", 0},
+        {"(1, nil)", "", "script.qz, line 1, char 9: nil is not allowed in this context\n", 2},
+    });
+}
+
+TEST_F(ScriptClassesTest, ListLiteralsTakeTheirFirstElementsType)
+{
+    expectScripts({
+        {"[1, 2, 3]", "[1, 2, 3]\n", "", 0},
+        {"int a = 5; [int] p = [a, a + 1,]; " + std::string(show), "[5, 6]\n", "", 0},
+        {"[(1, \"a\"), (2, \"b\")]", "[(1, \"a\"), (2, \"b\")]\n", "", 0},
+        {"[1, 2.5]", "",
+         "script.qz, line 1, char 9: cannot construct \"[int]\" list because of inconsistant element types: at "
+         "element 2: \"float\" does not match expected \"int\"\n",
+         2},
+    });
+}
+
+} // namespace
