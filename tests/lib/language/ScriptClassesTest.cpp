@@ -39,6 +39,11 @@ TEST_F(ScriptClassesTest, DerivedClassesAndInterfaceBases)
          "script.qz, line 1, char 39: Interface \"I\" may not inherit from non-interface \"A\"\n", 2},
         {"interface: I { int x; }", "", "script.qz, line 1, char 22: An interface may not have member variables\n", 2},
         {"class: A { let x = 1; }", "", "script.qz, line 1, char 22: let may not be used in this context.\n", 2},
+        // A second type of a name in one scope would make the name ambiguous.
+        {"class: int { int x; }", "",
+         "script.qz, line 1, char 13: Declaration of \"int\" shadows existing declaration.\n", 2},
+        {"class: A { int x; } interface: A { ; }", "",
+         "script.qz, line 1, char 35: Declaration of \"A\" shadows existing declaration.\n", 2},
     });
 }
 
