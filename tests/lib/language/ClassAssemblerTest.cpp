@@ -168,6 +168,35 @@ TEST_F(ClassAssemblerTest, LiteralsWithAnElementOfUnknownTypeArePlaceholdersWith
     EXPECT_FALSE(assembler.errorReported());
 }
 
+TEST_F(ClassAssemblerTest, LiteralPlaceholdersAreBuiltOnceTheirElementsResolve)
+{
+    for (bool tuple : {true, false})
+    {
+        auto* function = new Function(context, tuple ? "makeTuple" : "makeList", nullptr, 0, nullptr,
+                                      static_cast<Node*>(nullptr), 0);
+        context->globalModule()->addSymbol(function);
+        assembler.pushScope(function, true);
+        assembler.newStackFrame();
+        const char* later = tuple ? "laterForTuple" : "laterForList";
+        NodeList elements = assembler.newNodeList(assembler.constant(context->intType));
+        elements.vector->push_back(assembler.dereferenceLValue(assembler.unresolvableReference(name(later))));
+        Node* literal = tuple ? assembler.tupleNode(elements) : assembler.listNode(elements);
+        assembler.removeNodeList(elements);
+        function->setFrameSize(assembler.endStackFrame());
+        function->setBody(literal);
+        assembler.popScope();
+        assembler.declareGlobalVariable(context->intType, name(later));
+
+        assembler.patchUnresolved();
+        ASSERT_NE(function->body(), nullptr);
+        EXPECT_EQ(ASTNode::of(function->body()), nullptr);
+        const Type* type = function->body()->type();
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->fullyQualifiedName().str(), tuple ? "(int,int)" : "[int]");
+    }
+    EXPECT_EQ(errors.str(), "");
+}
+
 } // namespace
 
 } // namespace QzTest
