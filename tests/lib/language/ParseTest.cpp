@@ -57,8 +57,13 @@ TEST_F(ParseTest, TextsOfTheGrammarParse)
 {
     // Forms whose values are built by later work say so, and only that.
     const std::map<std::string, std::string> awaited = {
+        // Patterns that cannot match the type of their value.
         {"int x = 1, y; let (a, b) = c; global float z;",
-         "prog.qz, line 1, char 30: only a name can be declared with let here\n"},
+         "prog.qz, line 1, char 30: Pattern will not match against type \"type*\", requires match of type pattern "
+         "\"?tuple\"\n"},
+        {"let v = 1; case (v) { x -> 1; (a, b) : c -> 2; _ -> 3; }",
+         "prog.qz, line 1, char 44: Pattern will not match against type \"int\", requires match of type pattern "
+         "\"?list\"\nprog.qz, line 1, char 44: invalid case pattern\n"},
     };
     for (const std::string& text : grammarTexts())
     {

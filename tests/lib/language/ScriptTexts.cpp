@@ -36,7 +36,7 @@ const std::vector<std::string>& grammarTexts()
         "documentation: g \"doc\";",
         "require foo; use bar;",
         "n := 3; alias: m = int; alias: k = 2;",
-        "case (v) { x -> 1; (a, b) : c -> 2; _ -> 3; }",
+        "let v = 1; case (v) { x -> 1; (a, b) : c -> 2; _ -> 3; }",
         "float[4,4]",
         "int[]",
         "(int; float)",

@@ -20,6 +20,7 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 #include "compiler/ExpressionActions.h"
 #include "compiler/NodeAssembler.h"
 #include "compiler/Parse.h"
+#include "compiler/PatternActions.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
 #include "compiler/StatementActions.h"
@@ -41,6 +42,17 @@ static void QZYYreportError(void* scanner, const char* message);
 #define QZ_CONTEXT (static_cast<Qz::QzLangContext*>(QZ_ASSEMBLER->context()))
 
 namespace QzActions = Qz::ExpressionActions;
+namespace QzPatterns = Qz::PatternActions;
+
+// The rule's pattern into the value cell, or the end of the rule in error.
+#define QZ_PATTERN(CELL, VALUE)                                                                                        \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        Qz::NodeAssembler::Pattern* pattern_ = (VALUE);                                                                \
+        CELL = {};                                                                                                     \
+        CELL.pattern = pattern_;                                                                                       \
+        if (!pattern_) QZ_END_IN_ERROR;                                                                                \
+    } while (0)
 
 // The rule's node (a type) into the value cell, or the end of the rule in
 // error when there is none.
@@ -268,22 +280,22 @@ documentation_statement
     ;
 
 variant_tag
-    : identifier_or_symbol_or_module_or_type
-    | identifier_or_symbol_or_module_or_type type                 { $$ = {}; }
+    : identifier_or_symbol_or_module_or_type                      { QZ_TYPE_VALUE($$, QzPatterns::unionTag(scanner, $1.name, nullptr)); }
+    | identifier_or_symbol_or_module_or_type type                 { QZ_TYPE_VALUE($$, QzPatterns::unionTag(scanner, $1.name, $2.type)); }
     ;
 
 variant_tag_list
     : variant_tag
-    | variant_tag_list '|' variant_tag                            { $$ = {}; }
+    | variant_tag_list '|' variant_tag                            { $$ = $3; }
     ;
 
 variant_prolog
-    : QZ_UNION identifier_or_symbol_or_module_or_type             { $$ = {}; }
+    : QZ_UNION identifier_or_symbol_or_module_or_type             { QZ_TYPE_VALUE($$, QzPatterns::unionPrologue(scanner, $2.name)); }
     ;
 
 variant_type_declaration
-    : variant_prolog '{' type_or_function_declaration_list variant_tag_list '}' { $$ = {}; }
-    | variant_prolog '{' variant_tag_list '}'                     { $$ = {}; }
+    : variant_prolog '{' type_or_function_declaration_list variant_tag_list '}' { $$ = {}; QzPatterns::endUnion(scanner); }
+    | variant_prolog '{' variant_tag_list '}'                     { $$ = {}; QzPatterns::endUnion(scanner); }
     ;
 
 class_or_interface_declaration
@@ -414,24 +426,32 @@ if_statement
     ;
 
 case_prolog
-    : QZ_CASE '(' expression ')'    { $$ = {}; }
+    : QZ_CASE '(' expression ')'    { QZ_NODE($$, QzPatterns::caseHeader(scanner, $3.node)); }
     ;
 
+/* A case statement whose arm failed is left at its closing brace, its
+   scopes closed, so that what follows compiles as it would without it. */
 case_statement
-    : case_prolog '{' case_pattern_statement_list '}'             { $$ = {}; }
+    : case_prolog '{' case_pattern_statement_list '}'             {
+                                        Qz::Node* node = QzPatterns::caseStatement(scanner, $1.node, $3.nodes);
+                                        $$ = {};
+                                        $$.node = node;
+                                        if (!node) YYERROR;
+                                    }
+    | case_prolog '{' error '}'     { $$ = {}; QzPatterns::abandonCase(scanner, $1.node); }
     ;
 
 case_pattern
-    : anonymous_scope pattern       { $$ = {}; }
+    : anonymous_scope pattern       { QZ_NODE($$, QzPatterns::caseArmPattern(scanner, $2.pattern)); }
     ;
 
 case_pattern_statement
-    : case_pattern QZ_ARROW statement                             { $$ = {}; }
+    : case_pattern QZ_ARROW statement                             { QZ_NODE($$, QzPatterns::caseArm(scanner, $1.node, $3.node)); }
     ;
 
 case_pattern_statement_list
-    : case_pattern_statement
-    | case_pattern_statement_list case_pattern_statement          { $$ = {}; }
+    : case_pattern_statement        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
+    | case_pattern_statement_list case_pattern_statement          { QZ_APPEND($$.nodes, $2.node); }
     ;
 
 return_statement
@@ -506,7 +526,7 @@ let_initializer_list
 
 let_initializer
     : pattern '=' conditional_expression                          {
-                                        QZ_NODE($$, QzStatements::letInitializer(scanner, $1.pattern, $3.node));
+                                        QZ_NODE($$, QzPatterns::letInitializer(scanner, $1.pattern, $3.node));
                                     }
     ;
 
@@ -533,36 +553,29 @@ initializer
     ;
 
 pattern
-    : cons_pattern %prec SHORTER
+    : cons_pattern %prec SHORTER    { QZ_PATTERN($$, QzPatterns::consPattern(scanner, $1.pattern)); }
     ;
 
 cons_pattern
     : primary_pattern
-    | cons_pattern ':' primary_pattern                            { $$ = {}; }
+    | cons_pattern ':' primary_pattern                            { QzPatterns::appendPattern(scanner, $1.pattern, $3.pattern); }
     ;
 
 primary_pattern
-    : identifier_or_initializer_symbol                            {
-                                        Qz::Name name = $1.name;
-                                        $$ = {};
-                                        $$.pattern = QzStatements::namePattern(scanner, name);
-                                    }
-    | constant_suffix               { $$ = {}; }
-    | '-' constant_suffix           { $$ = {}; }
-    | type_constructor              { $$ = {}; }
-    | type_constructor pattern      { $$ = {}; }
-    | '_'                           {
-                                        $$ = {};
-                                        $$.pattern = QzStatements::namePattern(scanner, QZ_CONTEXT->internName("_"));
-                                    }
-    | '(' pattern_list ')'          { $$ = {}; }
-    | '{' pattern_list '}'          { $$ = {}; }
-    | '[' pattern_list ']'          { $$ = {}; }
+    : identifier_or_initializer_symbol                            { QZ_PATTERN($$, QzPatterns::namePattern(scanner, $1.name)); }
+    | constant_suffix               { QZ_PATTERN($$, QzPatterns::valuePattern(scanner, $1.node, false)); }
+    | '-' constant_suffix           { QZ_PATTERN($$, QzPatterns::valuePattern(scanner, $2.node, true)); }
+    | type_constructor              { QZ_PATTERN($$, QzPatterns::tagPattern(scanner, $1.type, nullptr)); }
+    | type_constructor pattern      { QZ_PATTERN($$, QzPatterns::tagPattern(scanner, $1.type, $2.pattern)); }
+    | '_'                           { QZ_PATTERN($$, QzPatterns::wildcardPattern(scanner)); }
+    | '(' pattern_list ')'          { QZ_PATTERN($$, QzPatterns::structuredPattern(scanner, $2.pattern, "?tuple")); }
+    | '{' pattern_list '}'          { QZ_PATTERN($$, QzPatterns::structuredPattern(scanner, $2.pattern, "?class_not_tuple")); }
+    | '[' pattern_list ']'          { QZ_PATTERN($$, QzPatterns::listPattern(scanner, $2.pattern)); }
     ;
 
 pattern_list
     : pattern
-    | pattern_list ',' pattern      { $$ = {}; }
+    | pattern_list ',' pattern      { QzPatterns::appendPattern(scanner, $1.pattern, $3.pattern); }
     ;
 
 identifier_or_initializer_symbol

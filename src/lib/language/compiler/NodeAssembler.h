@@ -32,7 +32,10 @@ class StackVariable;
 class SymbolicConstant;
 class Thread;
 class Type;
+class TypePattern;
 class Variable;
+class VariantTagType;
+class VariantType;
 
 // Builds the evaluation trees of one compilation: the parser, the archive
 // reader and the specialiser drive it. It keeps the scope stack that names
@@ -336,18 +339,6 @@ class NodeAssembler
     Node* declareVariables(const Type* type, const char* op, VariableType kind);
     // The constant through the function of that name in the module "suffix".
     Node* suffix(Node* value, Name name);
-    // What a let declaration binds its value to.
-    struct Pattern
-    {
-        static void* operator new(size_t bytes);
-        static void operator delete(void*) {}
-
-        // "_" binds nothing visible.
-        Name name;
-    };
-    Pattern* newPattern(Name name);
-    // Declares the pattern's variable with the value: its node, or null.
-    Node* resolvePatterns(Pattern* pattern, Node* value);
     // A call of the context's "__no_op": an empty statement.
     Node* noOpCall();
     // The call of one of the bool type's control functions ("__if",
@@ -379,6 +370,59 @@ class NodeAssembler
     // type is unknown; null (reported) for an element that cannot be one.
     Node* tupleNode(NodeList elements);
     Node* listNode(NodeList elements);
+    // Unions, patterns and case statements (NodeAssemblerUnions.cpp,
+    // NodeAssemblerPatterns.cpp, NodeAssemblerCase.cpp).
+
+    // A new union in the current scope, pushed as the current scope.
+    VariantType* declareVariantType(const char* name);
+    // A tag of the union that is the current scope, with its constructors
+    // from the payload type's; null (reported) on error.
+    VariantTagType* declareVariantTagType(const char* tag, const Type* payload);
+
+    // What a let declaration or a case arm matches its value against.
+    struct Pattern
+    {
+        static void* operator new(size_t bytes);
+        static void operator delete(void*) {}
+
+        // The variable to bind; "_" binds a hidden one; null binds nothing by name.
+        Name name;
+        // The first element of a structured pattern, the others following by next.
+        Pattern* sub = nullptr;
+        // The union tag the value must have; it is unpacked before the rest applies.
+        const Type* constructorType = nullptr;
+        // What the value's type must match for a structured pattern.
+        TypePattern* typePattern = nullptr;
+        // A constant the value must equal.
+        Node* value = nullptr;
+        Pattern* next = nullptr;
+    };
+    Pattern* newPattern(Name name);
+    Pattern* newPattern(Node* value);
+    // A structured pattern over the elements with the root's type pattern of
+    // that name; null (reported) when there is none.
+    Pattern* newPattern(Pattern* elements, const char* typePatternName);
+    void appendPattern(Pattern* list, Pattern* pattern);
+    // Rewrites the list a, b, c into a, tp(b, tp(c, _)); with lastIsTail the
+    // last element ends the chain instead of "_".
+    void unflattenPattern(Pattern* list, const char* typePatternName, bool lastIsTail);
+    // The declarations and tests that match the value against the pattern, or null.
+    Node* resolvePatterns(Pattern* pattern, Node* value);
+    // The nodes of the elements, matched against the fields of the variable's value.
+    NodeList resolvePatternList(Pattern* elements, Node* unused, Variable* holder);
+    // Opens a case statement over the value: the declaration of its hidden holder.
+    Node* beginCase(Node* value, const Function* function);
+    // The node of one arm's pattern, or null (reported; the case is abandoned).
+    Node* casePattern(Pattern* pattern);
+    // Whether the tag belongs to the union being matched (reported when not).
+    bool casePattern(const Type* tag);
+    // One arm: its pattern, then its statement when the pattern matched.
+    Node* casePatternStatement(Node* patternNode, NodeList statements);
+    // The whole case statement; closes its scopes.
+    Node* finishCase(Node* declaration, NodeList arms);
+    // Closes the scopes and state of the case statement of that declaration
+    // when it failed to compile; nothing once it is closed.
+    void abandonCase(Node* declaration);
 
   private:
     template <typename T>
@@ -457,6 +501,22 @@ class NodeAssembler
     const Type* m_declarationType = nullptr;
     bool m_declarationGlobal = false;
     Module* m_suffixModule = nullptr;
+    // The open case statements, innermost last: the matched value's type,
+    // the tags its arms accepted, the scope entry below its own and the
+    // declaration of its hidden holder.
+    struct CaseState
+    {
+        const Type* type;
+        std::vector<const Type*, GCAllocator<const Type*>> tags;
+        const Function* function;
+        ScopeState* enclosing;
+        Node* declaration;
+    };
+    std::vector<CaseState, GCAllocator<CaseState>> m_cases;
+    // The value the innermost case matches, or null (reported).
+    Node* caseValue();
+    // Drops the innermost case state and the scope entries it opened.
+    void closeCase();
 };
 
 using NodeList = NodeAssembler::NodeList;

@@ -1,6 +1,5 @@
 // The node assembler's declarations of variables: the declared type, each
-// declarator with its initial value, constant suffixes, a let declaration
-// binding a name, and for_each loops.
+// declarator with its initial value, constant suffixes, and for_each loops.
 #include "compiler/NodeAssembler.h"
 
 #include "compiler/QzLangContext.h"
@@ -173,29 +172,6 @@ Node* NodeAssembler::suffix(Node* value, Name name)
     }
     if (!call) freportError("Unknown suffix \"%s\".", text(name));
     return call;
-}
-
-NodeAssembler::Pattern* NodeAssembler::newPattern(Name name)
-{
-    auto* pattern = new Pattern();
-    pattern->name = name;
-    return pattern;
-}
-
-void* NodeAssembler::Pattern::operator new(size_t bytes)
-{
-    void* p = GC_MALLOC(bytes);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-Node* NodeAssembler::resolvePatterns(Pattern* pattern, Node* value)
-{
-    // Bindings take the type of their value; a global let binds globals.
-    m_declarationType = nullptr;
-    const bool wildcard = pattern->name == m_context->internName("_");
-    const Name name = wildcard ? uniqueNameInScope("__any") : pattern->name;
-    return declareInitializer(name, value);
 }
 
 Node* NodeAssembler::noOpCall()

@@ -260,18 +260,6 @@ bool initializer(void* scanner, NodeList list, Name name, Node* value)
     return !value && (a.classScope() || a.interfaceScope());
 }
 
-Node* letInitializer(void* scanner, NodeAssembler::Pattern* pattern, Node* value)
-{
-    if (!pattern)
-    {
-        ParseError(scanner, "only a name can be declared with let here");
-        return nullptr;
-    }
-    return assembler(scanner).resolvePatterns(pattern, value);
-}
-
-NodeAssembler::Pattern* namePattern(void* scanner, Name name) { return assembler(scanner).newPattern(name); }
-
 Name initializerSymbol(void* scanner, Symbol* symbol)
 {
     NodeAssembler& a = assembler(scanner);

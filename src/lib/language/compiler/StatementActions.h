@@ -49,8 +49,6 @@ void beginDeclaration(void* scanner, Type* type, bool global);
 Node* declaration(void* scanner, NodeList initializers, bool typed);
 // False when the initializer ends the rule in error.
 bool initializer(void* scanner, NodeList list, Name name, Node* value);
-Node* letInitializer(void* scanner, NodeAssembler::Pattern* pattern, Node* value);
-NodeAssembler::Pattern* namePattern(void* scanner, Name name);
 // The name of a symbol declared again; null (reported) when it is declared in the current scope.
 Name initializerSymbol(void* scanner, Symbol* symbol);
 

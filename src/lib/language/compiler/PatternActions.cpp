@@ -1,0 +1,104 @@
+#include "compiler/PatternActions.h"
+
+#include "compiler/Parse.h"
+#include "compiler/QzLangContext.h"
+#include "compiler/Scanner.h"
+#include "core/Context.h"
+#include "core/VariantTagType.h"
+#include "core/VariantType.h"
+#include "types/VoidType.h"
+
+namespace Qz::PatternActions {
+
+namespace {
+
+NodeAssembler& assembler(void* scanner) { return *static_cast<Scanner*>(scanner)->assembler(); }
+
+} // namespace
+
+Type* unionPrologue(void* scanner, Name name) { return assembler(scanner).declareVariantType(name.c_str()); }
+
+Type* unionTag(void* scanner, Name name, const Type* payload)
+{
+    NodeAssembler& a = assembler(scanner);
+    const Type* none = static_cast<QzLangContext*>(a.context())->voidType;
+    return a.declareVariantTagType(name.c_str(), payload ? payload : none);
+}
+
+void endUnion(void* scanner) { assembler(scanner).popScope(); }
+
+Pattern* namePattern(void* scanner, Name name) { return assembler(scanner).newPattern(name); }
+
+Pattern* wildcardPattern(void* scanner)
+{
+    NodeAssembler& a = assembler(scanner);
+    return a.newPattern(a.context()->internName("_"));
+}
+
+Pattern* valuePattern(void* scanner, Node* constant, bool negated)
+{
+    NodeAssembler& a = assembler(scanner);
+    Node* value = negated ? a.unaryOperator("-", constant) : constant;
+    return value ? a.newPattern(value) : nullptr;
+}
+
+Pattern* tagPattern(void* scanner, Type* tag, Pattern* payload)
+{
+    Pattern* pattern = payload ? payload : assembler(scanner).newPattern(static_cast<Node*>(nullptr));
+    pattern->constructorType = tag;
+    return pattern;
+}
+
+Pattern* structuredPattern(void* scanner, Pattern* elements, const char* typePatternName)
+{
+    return assembler(scanner).newPattern(elements, typePatternName);
+}
+
+Pattern* listPattern(void* scanner, Pattern* elements)
+{
+    NodeAssembler& a = assembler(scanner);
+    a.unflattenPattern(elements, "?list", false);
+    return a.newPattern(elements, "?list");
+}
+
+Pattern* consPattern(void* scanner, Pattern* elements)
+{
+    if (!elements->next) return elements;
+    NodeAssembler& a = assembler(scanner);
+    a.unflattenPattern(elements, "?list", true);
+    return a.newPattern(elements, "?list");
+}
+
+void appendPattern(void* scanner, Pattern* list, Pattern* pattern) { assembler(scanner).appendPattern(list, pattern); }
+
+Node* letInitializer(void* scanner, Pattern* pattern, Node* value)
+{
+    return assembler(scanner).resolvePatterns(pattern, value);
+}
+
+Node* caseHeader(void* scanner, Node* value) { return assembler(scanner).beginCase(value, nullptr); }
+
+Node* caseArmPattern(void* scanner, Pattern* pattern)
+{
+    Node* node = assembler(scanner).casePattern(pattern);
+    if (!node) ParseError(scanner, "invalid case pattern");
+    return node;
+}
+
+Node* caseArm(void* scanner, Node* patternNode, Node* statement)
+{
+    NodeAssembler& a = assembler(scanner);
+    NodeList statements = statement ? a.newNodeList(statement) : a.emptyNodeList();
+    Node* arm = a.casePatternStatement(patternNode, statements);
+    if (!arm) ParseError(scanner, "Internal parsing error in case_pattern_statement");
+    return arm;
+}
+
+Node* caseStatement(void* scanner, Node* declaration, NodeList arms)
+{
+    return assembler(scanner).finishCase(declaration, arms);
+}
+
+void abandonCase(void* scanner, Node* declaration) { assembler(scanner).abandonCase(declaration); }
+
+} // namespace Qz::PatternActions

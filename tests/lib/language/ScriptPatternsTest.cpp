@@ -1,0 +1,99 @@
+// Unions, patterns and case statements through the qzrun driver: each case
+// is a script, what the driver writes and its exit status.
+
+#include "ScriptDriver.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ScriptPatternsTest = QzTest::ScriptFolder;
+
+const std::string shape = "union: Shape { Circle float | Square float | Empty }\n";
+const std::string area = "float a = -1.0;\n"
+                         "case (s) { Circle r -> a = 3.0 * r * r; Square w -> a = w * w; Empty -> a = 0.0; }\n"
+                         "print(a);\n";
+
+TEST_F(ScriptPatternsTest, ACaseOverAUnionTakesTheArmOfTheValuesTag)
+{
+    expectScripts({
+        {shape + "Shape s = Shape.Square(2.0);\n" + area, "PRINT: 4\n", "", 0},
+        {shape + "let s = Shape.Circle(1.0);\n" + area, "PRINT: 3\n", "", 0},
+        {shape + "let s = Shape.Empty;\n" + area, "PRINT: 0\n", "", 0},
+        // A payload constructor of another type: the float made of the int.
+        {shape + "let s = Shape.Square(3);\n" + area, "PRINT: 9\n", "", 0},
+        // No arm fits: nothing runs.
+        {shape + "let s = Shape.Empty; float a = -1.0;\ncase (s) { Circle r -> a = r; }\nprint(a);\n", "PRINT: -1\n",
+         "", 0},
+        // Only the first arm that fits runs; "_" takes anything.
+        {shape + "let s = Shape.Circle(1.5);\ncase (s) { Square w -> print(\"square\"); _ -> print(\"other\"); "
+                 "Circle r -> print(\"circle\"); }\nprint(\"\\n\");",
+         "other\n", "", 0},
+        // An arm's statement may be a case of its own.
+        {shape + "let s = Shape.Circle(1.5);\n"
+                 "case (s) { Circle r -> case (r) { 1.5 -> print(\"inner\"); _ -> print(\"no\"); } Empty -> ; }\n"
+                 "print(\"\\n\");",
+         "inner\n", "", 0},
+    });
+}
+
+TEST_F(ScriptPatternsTest, ValuePatternsCompareAndNamesBind)
+{
+    const std::string arms =
+        "case (x) { 2 -> print(\"two\"); -3 -> print(\"minus three\"); y -> print(\"%d\" % (y + 1)); }\n"
+        "print(\"\\n\");";
+    expectScripts({
+        {"let x = 2;\n" + arms, "two\n", "", 0},
+        {"let x = -3;\n" + arms, "minus three\n", "", 0},
+        {"let x = 7;\n" + arms, "8\n", "", 0},
+        {"let s = \"b\"; case (s) { \"a\" -> print(\"a\"); \"b\" -> print(\"b\"); } print(\"\\n\");", "b\n", "", 0},
+    });
+}
+
+TEST_F(ScriptPatternsTest, ArmBindingsStayInsideTheirArm)
+{
+    expectScripts({
+        // The arm's r and w do not clash with the variables declared after the case.
+        {shape + "let s = Shape.Circle(2.0);\ncase (s) { Circle r -> print(r); Square w -> print(w); }\n"
+                 "int r = 1; float w = 2.5; print(w);",
+         "PRINT: 2\nPRINT: 2.5\n", "", 0},
+    });
+}
+
+TEST_F(ScriptPatternsTest, AnArmOfAnotherUnionAbandonsTheCase)
+{
+    const std::string unions = shape + "union: Other { Thing int }\nlet s = Shape.Circle(1.5);\n";
+    expectScripts({
+        {unions + "case (s) { Circle r -> print(r); Other.Thing w -> print(w); }\nint r = 1; print(r);", "",
+         "script.qz, line 4, char 49: case pattern constructor \"Other.Thing\" does not match case expr type "
+         "\"Shape\"\nscript.qz, line 4, char 49: invalid case pattern\n",
+         2},
+        // The first arm failing; an error after the case is still reported.
+        {unions + "case (s) { Other.Thing w -> print(w); Circle r -> print(r); }\nfloat w = \"x\";", "",
+         "script.qz, line 4, char 27: case pattern constructor \"Other.Thing\" does not match case expr type "
+         "\"Shape\"\nscript.qz, line 4, char 27: invalid case pattern\n"
+         "script.qz, line 5, char 14: cannot cast \"string\" to \"float\" for assignment.\n"
+         "script.qz, line 5, char 14: Unable to cast \"string\" to \"float\"\n"
+         "script.qz, line 5, char 14: Illegal assignment to w.\n",
+         2},
+        // Its tags are visible only inside a case over it.
+        {unions + "case (s) { Circle r -> print(r); }\nCircle q;", "", "script.qz, line 5, char 8: syntax error\n", 2},
+    });
+}
+
+TEST_F(ScriptPatternsTest, PatternsThatCannotMatchTheirValuesType)
+{
+    expectScripts({
+        {"let x = 1;\nlet (a, b) = x;", "",
+         "script.qz, line 2, char 15: Pattern will not match against type \"int\", requires match of type pattern "
+         "\"?tuple\"\n",
+         2},
+        {"let x = 1;\ncase (x) { [y] -> print(y); }", "",
+         "script.qz, line 2, char 17: Pattern will not match against type \"int\", requires match of type pattern "
+         "\"?list\"\nscript.qz, line 2, char 17: invalid case pattern\n",
+         2},
+    });
+}
+
+} // namespace
