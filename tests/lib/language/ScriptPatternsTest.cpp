@@ -51,6 +51,34 @@ TEST_F(ScriptPatternsTest, ValuePatternsCompareAndNamesBind)
     });
 }
 
+TEST_F(ScriptPatternsTest, ListPatternsTakeTheHeadAndTheRest)
+{
+    // "[x, y]" is x, then y, then any rest; "a : b : rest" names the rest.
+    const std::string arms = "case (l) { [x, 3] -> print(\"x3\\n\"); [1, y] -> print(\"1 %d\\n\" % y); "
+                             "a : b : rest -> print(\"%d\\n\" % (a + b)); _ -> print(\"short\\n\"); }\n"
+                             "print(\"\");";
+    expectScripts({
+        {"let l = 1 : (2 : nil);\n" + arms, "1 2\n", "", 0},
+        {"let l = 2 : (3 : nil);\n" + arms, "x3\n", "", 0},
+        {"let l = 4 : (5 : (6 : nil));\n" + arms, "9\n", "", 0},
+        {"let l = 4 : nil;\n" + arms, "short\n", "", 0},
+        // The empty list fails a list pattern instead of raising an exception.
+        {"[int] l;\n" + arms, "short\n", "", 0},
+        {"let l = 1 : (2 : nil); let [a, b] = l; let h : t = l;\nprint(\"%d \" % (a * 10 + b)); t;", "12 [2]\n", "", 0},
+    });
+}
+
+TEST_F(ScriptPatternsTest, ALetPatternThatFailsRaises)
+{
+    expectScripts({
+        {"[int] l; let [a] = l; print(\"x\");", "", "uncaught: exception: \"pattern match failed\"\n", 1},
+        {"let 3 = 4; print(\"x\");", "", "uncaught: exception: \"pattern match failed\"\n", 1},
+        {shape + "let s = Shape.Empty; let Shape.Circle r = s; print(\"x\");", "",
+         "uncaught: exception: \"pattern match failed\"\n", 1},
+        {shape + "let s = Shape.Circle(0.5); let Shape.Circle r = s; print(r);", "PRINT: 0.5\n", "", 0},
+    });
+}
+
 TEST_F(ScriptPatternsTest, ArmBindingsStayInsideTheirArm)
 {
     expectScripts({

@@ -517,6 +517,8 @@ class NodeAssembler
     Node* caseValue();
     // Drops the innermost case state and the scope entries it opened.
     void closeCase();
+    // Fails the enclosing pattern when the bool test is false; null for no test.
+    Node* patternTest(Node* test);
 };
 
 using NodeList = NodeAssembler::NodeList;

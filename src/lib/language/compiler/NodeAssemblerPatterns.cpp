@@ -108,6 +108,21 @@ Node* NodeAssembler::resolvePatterns(Pattern* pattern, Node* value)
         Variable* holder = declaration ? findTypeInScope<Variable>(hidden) : nullptr;
         if (!holder) return nullptr;
         NodeList nodes = resolvePatternList(pattern->sub, value, holder);
+        // Nil (an empty list) fails the pattern instead of raising an
+        // exception when its fields are read.
+        if (!holder->storageClass()->isPrimitive())
+        {
+            Node* isNil = binaryOperator("eq", dereferenceVariable(holder), constant(m_context->nilType()));
+            auto* no = static_cast<DataNode*>(constant(m_context->boolType()));
+            no->data._bool = false;
+            Node* notNil = isNil ? patternTest(binaryOperator("==", isNil, no)) : nullptr;
+            if (!notNil)
+            {
+                removeNodeList(nodes);
+                return nullptr;
+            }
+            insertNodeAtFront(nodes, notNil);
+        }
         insertNodeAtFront(nodes, declaration);
         Node* block = callBestFunction("__statement_list", nodes);
         removeNodeList(nodes);
@@ -118,7 +133,11 @@ Node* NodeAssembler::resolvePatterns(Pattern* pattern, Node* value)
         const bool wildcard = pattern->name == m_context->internName("_");
         return declareInitializer(wildcard ? uniqueNameInScope("__any") : pattern->name, value);
     }
-    Node* test = binaryOperator(value->type() == m_context->nilType() ? "eq" : "==", value, pattern->value);
+    return patternTest(binaryOperator(value->type() == m_context->nilType() ? "eq" : "==", value, pattern->value));
+}
+
+Node* NodeAssembler::patternTest(Node* test)
+{
     if (!test) return nullptr;
     NodeList argument = newNodeList(test);
     Node* check = callBestFunction("__bool_pattern_test", argument);
