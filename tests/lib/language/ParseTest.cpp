@@ -55,8 +55,12 @@ TEST_F(ParseTest, ParsingGoesOnAfterAMissingSemicolon)
 
 TEST_F(ParseTest, TextsOfTheGrammarParse)
 {
-    // Forms whose values are built by later work say so, and only that.
+    // Forms whose values are built by later work, or that the compiler
+    // refuses, say so, and only that.
     const std::map<std::string, std::string> awaited = {
+        {"return; return 1;", "prog.qz, line 1, char 8: Cannot return outside of a function.\n"},
+        {"interface: shape { method: area (float;); }",
+         "prog.qz, line 1, char 41: method declaration not allowed in this context.\n"},
         // Patterns that cannot match the type of their value.
         {"int x = 1, y; let (a, b) = c; global float z;",
          "prog.qz, line 1, char 30: Pattern will not match against type \"type*\", requires match of type pattern "

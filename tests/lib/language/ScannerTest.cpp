@@ -132,6 +132,8 @@ TEST_F(ScannerTest, TextsGiveTheirTokens)
         // Surrogates and values beyond Unicode are no characters.
         {"'\\uD800' '\\u110000' '\\u10FFFF'", "char -1 | char -1 | char 1114111"},
         {"'a", "''' | id a"},
+        // Type variables side by side are not one quoted text.
+        {"('a; 'b x)", "'(' | ''' | id a | ';' | ''' | id b | id x | ')'"},
         {"\"a\\tb\"", "string 61 09 62"},
         {"\"\"\"a\\tb\"\"\"", "string 61 5C 74 62"},
         {"\"\\x41\" \"\\101\" \"\\377\"", "string 5C 78 34 31 | string 41 | string C3 BF"},

@@ -27,7 +27,7 @@ const std::vector<std::string>& grammarTexts()
         "int x = 1, y; let (a, b) = c; global float z;",
         "function: f (int; int a, float b = 2.0) { return a; }",
         "\\: g (int x) ;",
-        "operator: + (string; string a, string b) { return a; }",
+        "operator: + (string; string a, bool b) { return a; }",
         "class: point { float x; float y; }",
         "interface: shape { method: area (float;); }",
         "union: tree { leaf int | node }",

@@ -1,5 +1,6 @@
 #include "compiler/ExpressionActions.h"
 
+#include "compiler/FunctionActions.h"
 #include "compiler/Parse.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
@@ -244,8 +245,10 @@ Node* nakedOperator(void* scanner, const char* op)
 Node* symbolValue(void* scanner, Symbol* symbol)
 {
     NodeAssembler& a = assembler(scanner);
-    if (const auto* variable = a.findTypeInScope<Variable>(symbol->name()))
+    if (const auto* found = a.findTypeInScope<Variable>(symbol->name()))
     {
+        const Variable* variable = FunctionActions::visibleVariable(scanner, found);
+        if (!variable) return nullptr;
         Node* node = a.referenceVariable(variable);
         if (!node) ParseError(scanner, "Unable to reference variable %s", qualifiedName(variable).c_str());
         return node;
@@ -270,7 +273,14 @@ Node* symbolValue(void* scanner, Symbol* symbol)
 Node* symbolCall(void* scanner, Symbol* symbol, NodeList args)
 {
     NodeAssembler& a = assembler(scanner);
-    if (dynamic_cast<const MemberFunction*>(symbol) && !a.findTypeInScope<Variable>(symbol->name()))
+    const auto* variable = a.findTypeInScope<Variable>(symbol->name());
+    // A captured variable is declared in the current function, where the call finds it.
+    if (variable && !FunctionActions::visibleVariable(scanner, variable))
+    {
+        a.removeNodeList(args);
+        return nullptr;
+    }
+    if (dynamic_cast<const MemberFunction*>(symbol) && !variable)
         if (Node* self = thisValue(scanner)) a.insertNodeAtFront(args, self);
     Node* node = a.call(symbol, args, true);
     if (!node)

@@ -18,6 +18,7 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 %code {
 #include "compiler/ClassActions.h"
 #include "compiler/ExpressionActions.h"
+#include "compiler/FunctionActions.h"
 #include "compiler/NodeAssembler.h"
 #include "compiler/Parse.h"
 #include "compiler/PatternActions.h"
@@ -27,6 +28,8 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 
 namespace QzStatements = Qz::StatementActions;
 namespace QzClasses = Qz::ClassActions;
+#include "core/Function.h"
+#include "core/Variable.h"
 #include "exec/Node.h"
 #include "exec/StructuralFunctions.h"
 
@@ -43,6 +46,8 @@ static void QZYYreportError(void* scanner, const char* message);
 
 namespace QzActions = Qz::ExpressionActions;
 namespace QzPatterns = Qz::PatternActions;
+namespace QzFunctions = Qz::FunctionActions;
+using QzKind = Qz::FunctionActions::Kind;
 
 // The rule's pattern into the value cell, or the end of the rule in error.
 #define QZ_PATTERN(CELL, VALUE)                                                                                        \
@@ -71,6 +76,40 @@ namespace QzPatterns = Qz::PatternActions;
         CELL = {};                                                                                                     \
         CELL.type = type_;                                                                                             \
         if (!type_) QZ_END_IN_ERROR;                                                                                   \
+    } while (0)
+// A function's header: the function, or a stand-in after a failed declaration
+// (the cell's flag set), which its body is compiled into and then dropped.
+#define QZ_PROLOG(CELL, ...)                                                                                           \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        bool failed_ = false;                                                                                          \
+        Qz::Function* function_ = QzFunctions::prolog(scanner, __VA_ARGS__, failed_);                                  \
+        CELL = {};                                                                                                     \
+        CELL.function = function_;                                                                                     \
+        CELL.boolean = failed_;                                                                                        \
+        if (!function_) QZ_END_IN_ERROR;                                                                               \
+    } while (0)
+// The header's function with its body; nothing after a failed declaration,
+// whose error is already reported.
+#define QZ_DEFINITION(CELL, PROLOG, BODY)                                                                              \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const bool failed_ = (PROLOG).boolean;                                                                         \
+        Qz::Function* function_ = QzFunctions::body(scanner, (PROLOG).function, (BODY));                               \
+        CELL = {};                                                                                                     \
+        if (failed_) break;                                                                                            \
+        CELL.function = function_;                                                                                     \
+        if (!function_) QZ_END_IN_ERROR;                                                                               \
+    } while (0)
+// The rule's parameter into the value cell, or the end of the rule in error
+// when there is none.
+#define QZ_PARAMETER(CELL, VALUE)                                                                                      \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        Qz::Symbol* parameter_ = (VALUE);                                                                              \
+        CELL = {};                                                                                                     \
+        CELL.symbol = parameter_;                                                                                      \
+        if (!parameter_) QZ_END_IN_ERROR;                                                                              \
     } while (0)
 // Appends a node to the list being built.
 #define QZ_APPEND(LIST, NODE) ((LIST).vector->push_back(NODE))
@@ -327,41 +366,51 @@ class_or_interface_prolog
 
 parameter_assignment
     : %empty                        { $$ = {}; }
-    | '=' conditional_expression    { $$ = {}; }
+    | '=' conditional_expression    { QZ_NODE($$, QzFunctions::parameterDefault(scanner, $2.node)); }
     ;
 
 parameter
-    : declaration_type
-    | declaration_type identifier_or_symbol parameter_assignment  { $$ = {}; }
+    : declaration_type              { QZ_PARAMETER($$, QzFunctions::parameter(scanner, $1.type, Qz::Name(), nullptr)); }
+    | declaration_type identifier_or_symbol parameter_assignment  {
+                                        QZ_PARAMETER($$, QzFunctions::parameter(scanner, $1.type, $2.name, $3.node));
+                                    }
     ;
 
 parameter_list
-    : parameter
-    | parameter_list ',' parameter  { $$ = {}; }
-    | %empty                        { $$ = {}; }
+    : parameter                     {
+                                        Qz::Symbol* first = $1.symbol;
+                                        $$ = {};
+                                        $$.symbols = QzFunctions::firstParameter(scanner, static_cast<Qz::ParameterVariable*>(first));
+                                    }
+    | parameter_list ',' parameter  {
+                                        if (!QzFunctions::appendParameter(scanner, $1.symbols, static_cast<Qz::ParameterVariable*>($3.symbol)))
+                                            QZ_END_IN_ERROR;
+                                    }
+    | %empty                        { $$ = {}; $$.symbols = QZ_ASSEMBLER->emptySymbolList(); }
     ;
 
 function_prolog
-    : QZ_OPERATOR identifier '(' type ';' parameter_list ')'                      { $$ = {}; }
-    | QZ_OPERATOR identifier '(' parameter_list ')'                               { $$ = {}; }
-    | QZ_FUNCTION identifier_or_symbol_or_type '(' type ';' parameter_list ')'    { $$ = {}; }
-    | QZ_FUNCTION identifier_or_symbol_or_type '(' parameter_list ')'             { $$ = {}; }
-    | QZ_METHOD identifier_or_symbol_or_type '(' type ';' parameter_list ')'      { $$ = {}; }
-    | QZ_METHOD identifier_or_symbol_or_type '(' parameter_list ')'               { $$ = {}; }
+    : QZ_OPERATOR identifier '(' type ';' parameter_list ')'                      { QZ_PROLOG($$, QzKind::Operator, $2.name, $4.type, $6.symbols); }
+    | QZ_OPERATOR identifier '(' parameter_list ')'                               { QZ_PROLOG($$, QzKind::Operator, $2.name, nullptr, $4.symbols); }
+    | QZ_FUNCTION identifier_or_symbol_or_type '(' type ';' parameter_list ')'    { QZ_PROLOG($$, QzKind::Function, $2.name, $4.type, $6.symbols); }
+    | QZ_FUNCTION identifier_or_symbol_or_type '(' parameter_list ')'             { QZ_PROLOG($$, QzKind::Function, $2.name, nullptr, $4.symbols); }
+    | QZ_METHOD identifier_or_symbol_or_type '(' type ';' parameter_list ')'      { QZ_PROLOG($$, QzKind::Method, $2.name, $4.type, $6.symbols); }
+    | QZ_METHOD identifier_or_symbol_or_type '(' parameter_list ')'               { QZ_PROLOG($$, QzKind::Method, $2.name, nullptr, $4.symbols); }
     ;
 
+/* A function declaration adds no statement. */
 function_declaration
-    : function_prolog compound_statement                          { $$ = {}; }
-    | function_prolog ';'                                         { $$ = {}; }
+    : function_prolog compound_statement                          { QZ_DEFINITION($$, $1, $2.node); }
+    | function_prolog ';'                                         { QZ_DEFINITION($$, $1, nullptr); }
     ;
 
 lambda_prolog
-    : QZ_FUNCTION '(' type ';' parameter_list ')'                 { $$ = {}; }
-    | QZ_FUNCTION '(' parameter_list ')'                          { $$ = {}; }
+    : QZ_FUNCTION '(' type ';' parameter_list ')'                 { QZ_PROLOG($$, QzKind::Lambda, Qz::Name(), $3.type, $5.symbols); }
+    | QZ_FUNCTION '(' parameter_list ')'                          { QZ_PROLOG($$, QzKind::Lambda, Qz::Name(), nullptr, $3.symbols); }
     ;
 
 lambda_value_expression
-    : lambda_prolog compound_statement                            { $$ = {}; }
+    : lambda_prolog compound_statement                            { QZ_DEFINITION($$, $1, $2.node); }
     ;
 
 compound_statement
@@ -455,8 +504,8 @@ case_pattern_statement_list
     ;
 
 return_statement
-    : QZ_RETURN ';'                 { $$ = {}; }
-    | QZ_RETURN expression ';'      { $$ = {}; }
+    : QZ_RETURN ';'                 { QZ_NODE($$, QzFunctions::returnStatement(scanner, nullptr)); }
+    | QZ_RETURN expression ';'      { QZ_NODE($$, QzFunctions::returnStatement(scanner, $2.node)); }
     ;
 
 break_or_continue_statement
@@ -673,7 +722,7 @@ colon_expression
     ;
 
 lambda_expression
-    : lambda_value_expression
+    : lambda_value_expression       { QZ_NODE($$, QzFunctions::lambdaValue(scanner, $1.function)); }
     | logical_OR_expression
     ;
 
@@ -881,7 +930,7 @@ postfix_type
 primary_type
     : QZ_TYPE
     | scope_prefix QZ_TYPE          { QZ_ASSEMBLER->prefixScope(nullptr); $$ = $2; }
-    | '\'' identifier_or_symbol     { $$ = {}; }
+    | '\'' identifier_or_symbol     { QZ_TYPE_VALUE($$, QzFunctions::typeVariable(scanner, $2.name)); }
     | '\'' constant                 { Qz::ParseError(scanner, "placeholder parameter not yet implemented"); QZ_END_IN_ERROR; }
     | '[' type ']'                  { QZ_TYPE_VALUE($$, QzActions::listType(scanner, $2.type)); }
     | '(' type_list ')'             { QZ_TYPE_VALUE($$, QzActions::parenthesizedTypes(scanner, $2.symbols)); }

@@ -33,6 +33,7 @@ class SymbolicConstant;
 class Thread;
 class Type;
 class TypePattern;
+class TypeVariable;
 class Variable;
 class VariantTagType;
 class VariantType;
@@ -149,7 +150,7 @@ class NodeAssembler
     // from the innermost out; false for none.
     bool findTypesInScope(Name name, FunctionVector& out) const;
     // The first T of the name: in the prefix scope, else in the innermost
-    // scope holding one. Instantiated for Function and Variable.
+    // scope holding one. Instantiated for Function, Variable and TypeVariable.
     template <typename T>
     T* findTypeInScope(Name name) const;
     // The call of the best-fitting candidate, or a placeholder.
@@ -424,6 +425,30 @@ class NodeAssembler
     // when it failed to compile; nothing once it is closed.
     void abandonCase(Node* declaration);
 
+    // Functions (NodeAssemblerFunctions.cpp). A declared function is the
+    // current scope, its frame open with its parameters, until its body is
+    // given; the results are null after a report.
+
+    // False (reported) when a function of that name with the same parameter
+    // types is already declared in the current scope; the return type plays
+    // no part. A null name (an anonymous function) always passes.
+    bool checkRedeclaration(const char* name, const Type* returnType, SymbolList parameters);
+    // A null name makes a "__lambda" name; a null return type is taken from
+    // the body or the first return.
+    Function* declareFunction(const char* name, const Type* returnType, SymbolList parameters, unsigned attributes,
+                              bool addToScope);
+    // A method of the current class: "this" goes in front of the parameters.
+    MemberFunction* declareMemberFunction(const char* name, const Type* returnType, SymbolList parameters,
+                                          unsigned attributes);
+    // Closes the function's frame and scope and stores the body (null: a
+    // declaration without one), converted to the return type when no return
+    // statement gives the result; a constructor's body yields its object.
+    Function* declareFunctionBody(Function* function, Node* body);
+    // The type variable 'name visible here, made in the current scope when none is.
+    TypeVariable* declareTypeVariable(const char* name);
+    // A parameter's default value computed now; false (reported) after an exception.
+    bool evaluateDefaultValue(const Node* value, Name parameter, Value& out);
+
   private:
     template <typename T>
     static List<T> listFrom(std::vector<T, GCAllocator<T>>& vector, uint64_t start);
@@ -458,6 +483,11 @@ class NodeAssembler
     bool evaluateNow(const Node* node, const char* what, Name name, Value& value);
     // The dynamic cast of the node to the type.
     Node* dynamicCast(Node* node, const Type* type);
+    // The function of that name and parameter types in the current scope
+    // declared without a body, or null.
+    Function* forwardDeclaration(const char* name, SymbolList parameters) const;
+    // Declares the parameters of a forward declaration's definition.
+    void declareDefinitionParameters(Function* declared, SymbolList parameters);
 
     Context* m_context;
     Process* m_process;

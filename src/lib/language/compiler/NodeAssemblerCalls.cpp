@@ -7,6 +7,7 @@
 
 #include "compiler/FunctionSpecialization.h"
 #include "compiler/QzLangContext.h"
+#include "compiler/TypeVariable.h"
 #include "core/ASTNode.h"
 #include "core/Class.h"
 #include "core/Context.h"
@@ -115,6 +116,7 @@ T* NodeAssembler::findTypeInScope(Name name) const
 
 template Function* NodeAssembler::findTypeInScope<Function>(Name) const;
 template Variable* NodeAssembler::findTypeInScope<Variable>(Name) const;
+template TypeVariable* NodeAssembler::findTypeInScope<TypeVariable>(Name) const;
 
 Node* NodeAssembler::callBestFunction(const char* name, NodeList args)
 {
