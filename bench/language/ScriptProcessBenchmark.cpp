@@ -172,7 +172,51 @@ void BM_MathSinLoopProcesses(benchmark::State& state)
         437.207447);
 }
 
+// Recursive fib(30): 2,692,537 calls of a function defined in the script.
+void BM_FibProcesses(benchmark::State& state)
+{
+    runSideBySide(
+        state,
+        {
+            {"qz",
+             "fib.qz",
+             "function: fib(int; int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+             "print(\"%d\\n\" % fib(30));\n",
+             QZRUN,
+             {},
+             {}},
+            {"lua",
+             "fib.lua",
+             "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+             "print(fib(30))\n",
+             "lua5.4",
+             {},
+             {}},
+            {"python",
+             "fib.py",
+             "def fib(n):\n    if n < 2:\n        return n\n    return fib(n - 1) + fib(n - 2)\nprint(fib(30))\n",
+             "/usr/bin/python3",
+             {},
+             {}},
+        },
+        832040);
+}
+
+// Empty programs: each process's start-up and exit.
+void BM_EmptyScriptProcesses(benchmark::State& state)
+{
+    runSideBySide(state,
+                  {
+                      {"qz", "empty.qz", "", QZRUN, {}, {}},
+                      {"lua", "empty.lua", "", "lua5.4", {}, {}},
+                      {"python", "empty.py", "", "/usr/bin/python3", {}, {}},
+                  },
+                  0);
+}
+
 } // namespace
 
 BENCHMARK(BM_AccumulationLoopProcesses)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MathSinLoopProcesses)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FibProcesses)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyScriptProcesses)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);

@@ -56,6 +56,34 @@ TEST_F(FunctionDeclarationTest, AnonymousFunctionsGetNamesOfTheirOwn)
     EXPECT_FALSE(assembler.errorReported());
 }
 
+TEST_F(FunctionDeclarationTest, AMethodTakesItsObjectFirst)
+{
+    auto* point = new Class(context, "point", nullptr);
+    context->globalModule()->addSymbol(point);
+    NodeAssembler assembler(context, nullptr, nullptr);
+    assembler.pushScope(point, true);
+    SymbolList parameters = assembler.newSymbolList(new ParameterVariable(context, "n", context->intType, 3));
+    MemberFunction* method = assembler.declareMemberFunction("scale", context->intType, parameters, 0x80);
+    assembler.removeSymbolList(parameters);
+    ASSERT_NE(method, nullptr);
+    ASSERT_EQ(method->numArgs(), 2);
+    EXPECT_EQ(method->parameter(0)->name().str(), "this");
+    EXPECT_EQ(method->argType(0), point);
+    EXPECT_EQ(method->argType(1), context->intType);
+    EXPECT_EQ(assembler.declareFunctionBody(method, assembler.constant(context->intType)), method);
+    EXPECT_EQ(point->findSymbol(context->internName("scale")), method);
+
+    // A constructor's body ends with its object, which it yields.
+    MemberFunction* constructor = assembler.declareMemberFunction("point", nullptr, assembler.emptySymbolList(), 0x80);
+    ASSERT_NE(constructor, nullptr);
+    EXPECT_EQ(assembler.declareFunctionBody(constructor, assembler.noOpCall()), constructor);
+    const Node* body = constructor->body();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->numArgs(), 2u);
+    EXPECT_EQ(body->arg(1)->symbol, constructor->parameter(0));
+    EXPECT_FALSE(assembler.errorReported());
+}
+
 TEST_F(FunctionDeclarationTest, ARedeclarationNamesWhereTheFirstIsWhileAnnotating)
 {
     context->setAnnotate(true);
@@ -63,6 +91,16 @@ TEST_F(FunctionDeclarationTest, ARedeclarationNamesWhereTheFirstIsWhileAnnotatin
                                    "prog.qz", nullptr, {}),
                  ParseSyntaxException);
     EXPECT_EQ(errors.str(), "prog.qz, line 2, char 23: Redeclaration of \"f\" declared at prog.qz, line 1, char 36\n");
+}
+
+TEST_F(FunctionDeclarationTest, ReturnsEndingEveryPathBecomeTheBodysValue)
+{
+    context->evalText("function: pick(int; bool c) { if (c) return 1; return 2; }", "prog.qz", nullptr, {});
+    EXPECT_EQ(errors.str(), "");
+    const std::vector<const Function*> picks = functionsNamed("pick");
+    ASSERT_EQ(picks.size(), 1u);
+    ASSERT_NE(picks[0]->body(), nullptr);
+    EXPECT_EQ(picks[0]->body()->symbol->name().str(), "?:");
 }
 
 TEST_F(FunctionDeclarationTest, APolymorphicFunctionGetsOneVersionPerArgumentType)

@@ -29,6 +29,16 @@ TEST_F(ScriptFunctionsTest, FunctionsRun)
          "print(\"%d\\n\" % h(4));",
          "9 12\n", "", 0},
         {"operator: + (int; string s, int n) { return s.size() + n; } print(\"%d\\n\" % (\"abc\" + 4));", "7\n", "", 0},
+        // Returns on every path, in blocks, after locals, and a path without one.
+        {"function: sign(int; int x) { if (x < 0) return -1; if (x == 0) { int z = 0; return z; } int p = 1; return p; "
+         "} "
+         "print(\"%d \" % sign(-5)); print(\"%d \" % sign(0)); print(\"%d\\n\" % sign(7));",
+         "-1 0 1\n", "", 0},
+        {"function: most(int; int a, int b) { if (a > b) return a; else return b; } "
+         "print(\"%d \" % most(2, 9)); print(\"%d\\n\" % most(9, 2));",
+         "9 9\n", "", 0},
+        {"function: g(int; int x) { if (x > 0) return 1; x; } print(\"%d \" % g(5)); print(\"%d\\n\" % g(-3));",
+         "1 -3\n", "", 0},
         // A function reads the top-level variables as they are when it is called.
         {"int n = 3; function: f(int; int k) { return n + k; } n = 10; print(\"%d\\n\" % f(4));", "14\n", "", 0},
     });

@@ -486,6 +486,9 @@ class NodeAssembler
     // The function of that name and parameter types in the current scope
     // declared without a body, or null.
     Function* forwardDeclaration(const char* name, SymbolList parameters) const;
+    // The body with the returns that end it made its value, when every path
+    // ends in one; else the body as it is.
+    Node* foldedReturns(const Function* function, Node* body);
     // Declares the parameters of a forward declaration's definition.
     void declareDefinitionParameters(Function* declared, SymbolList parameters);
 

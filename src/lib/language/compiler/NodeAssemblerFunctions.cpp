@@ -4,6 +4,7 @@
 #include "compiler/NodeAssembler.h"
 
 #include "compiler/QzLangContext.h"
+#include "compiler/TailReturns.h"
 #include "compiler/TypeVariable.h"
 #include "core/Class.h"
 #include "core/Context.h"
@@ -38,7 +39,9 @@ std::string declarationPlace(const Context& context, const Function& earlier)
 {
     const Node* body = earlier.body();
     if (!body) return "which is a native function";
-    if (!context.annotate()) return std::string();
+    // Only calls are made annotated.
+    const auto* call = dynamic_cast<const Function*>(body->symbol);
+    if (!context.annotate() || !call || call->isDataNode()) return std::string();
     const auto* annotated = static_cast<const AnnotatedNode*>(body);
     return "declared at " + annotated->sourceFileName.str() + ", line " + std::to_string(annotated->linenum) +
            ", char " + std::to_string(annotated->charnum);
@@ -173,8 +176,18 @@ Function* NodeAssembler::declareFunctionBody(Function* function, Node* body)
         converted->markChangeEnd();
         return function;
     }
-    function->setBody(body);
+    function->setBody(foldedReturns(function, body));
     return function;
+}
+
+Node* NodeAssembler::foldedReturns(const Function* function, Node* body)
+{
+    const Type* returnType = function->returnType();
+    // Annotated bodies keep their calls, whose positions reports give.
+    if (!function->hasReturnStatement() || !returnType || returnType == voidType() || m_context->annotate())
+        return body;
+    Node* folded = foldTailReturns(*this, body);
+    return folded && folded->type() == returnType ? folded : body;
 }
 
 void NodeAssembler::declareDefinitionParameters(Function* declared, SymbolList parameters)
