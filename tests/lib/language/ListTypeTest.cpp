@@ -63,7 +63,7 @@ class ListTypeTest : public AggregateTest
     Function* listOf(ListType* type)
     {
         return declared(context->globalModule(), type->name().c_str(),
-                        nodeFunc<ClassInstance*>(ListType::construct_aggregate));
+                        nodeFunc<void*>(ListType::construct_aggregate));
     }
     // The list constructor's call on the ints.
     Node* list(const std::vector<int>& values)
@@ -112,7 +112,7 @@ TEST_F(ListTypeTest, DeclaresConsHeadTailEqualityAndAnOpenEndedConstructor)
     ASSERT_NE(cons, nullptr);
     EXPECT_EQ(cons->argType(0), context->intType);
     EXPECT_EQ(cons->argType(1), ints);
-    EXPECT_NE(declared(context->globalModule(), "tail", nodeFunc<ClassInstance*>(ListType::tail)), nullptr);
+    EXPECT_NE(declared(context->globalModule(), "tail", nodeFunc<void*>(ListType::tail)), nullptr);
     Function* eq = declared(context->globalModule(), "eq", nodeFunc<bool>(BaseFunctions::eq));
     ASSERT_NE(eq, nullptr);
     EXPECT_EQ(eq->returnType(), context->boolType);

@@ -35,6 +35,10 @@ TEST_F(ScriptClassesTest, DerivedClassesAndInterfaceBases)
         // An interface among a class's bases is not a base class.
         {"interface: I { ; } interface: J : I { ; } class: C : J { int x; } C p = C(3); print(string(p) + \"\\n\");",
          "C {3}\n", "", 0},
+        // An interface variable holds any implementing class's object.
+        {"interface: I { ; } class: A : I { int x; } I i = A(3); print(string(i) + \"\\n\"); i = A(4); "
+         "print(string(i) + \"\\n\");",
+         "A {3}\nA {4}\n", "", 0},
         {"class: A { int x; } interface: I : A { ; }", "",
          "script.qz, line 1, char 39: Interface \"I\" may not inherit from non-interface \"A\"\n", 2},
         {"interface: I { int x; }", "", "script.qz, line 1, char 22: An interface may not have member variables\n", 2},

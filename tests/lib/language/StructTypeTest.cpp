@@ -39,7 +39,7 @@ class StructTypeTest : public AggregateTest
 
     Function* constructor()
     {
-        return declared(point, "Point", nodeFunc<ClassInstance*>(StructType::aggregateConstructor));
+        return declared(point, "Point", nodeFunc<void*>(StructType::aggregateConstructor));
     }
 
     StructType* point;
@@ -59,7 +59,7 @@ TEST_F(StructTypeTest, ANameMakesOneTypeWhateverTheFields)
     EXPECT_EQ(make->numArgs(), 4);
     EXPECT_EQ(make->minArgs(), 1);
     EXPECT_EQ(make->parameter(0)->name().str(), "this");
-    EXPECT_NE(declared(point, "__allocate", nodeFunc<ClassInstance*>(StructType::defaultConstructor)), nullptr);
+    EXPECT_NE(declared(point, "__allocate", nodeFunc<void*>(StructType::defaultConstructor)), nullptr);
 }
 
 TEST_F(StructTypeTest, ReferenceFunctionsResolveInTheGlobalModuleAndInANamespace)
@@ -88,7 +88,7 @@ TEST_F(StructTypeTest, ReferenceFunctionsResolveInTheGlobalModuleAndInANamespace
 
 TEST_F(StructTypeTest, TheConstructorFillsTheInstanceFromTheFirstField)
 {
-    Function* allocate = declared(point, "__allocate", nodeFunc<ClassInstance*>(StructType::defaultConstructor));
+    Function* allocate = declared(point, "__allocate", nodeFunc<void*>(StructType::defaultConstructor));
     const struct
     {
         const char* what;

@@ -23,12 +23,12 @@ class TupleTypeTest : public AggregateTest
 
     Function* defaultConstructor(TupleType* tuple)
     {
-        return declared(context->globalModule(), tuple->name().c_str(), nodeFunc<ClassInstance*>(TupleType::defaultConstructor));
+        return declared(context->globalModule(), tuple->name().c_str(), nodeFunc<void*>(TupleType::defaultConstructor));
     }
     Function* aggregateConstructor(TupleType* tuple)
     {
         return declared(context->globalModule(), tuple->name().c_str(),
-                        nodeFunc<ClassInstance*>(TupleType::aggregateConstructor));
+                        nodeFunc<void*>(TupleType::aggregateConstructor));
     }
 
     TupleType* pair;
@@ -56,7 +56,7 @@ TEST_F(TupleTypeTest, OneTypePerElementListWithItsMembersAndConstructors)
     EXPECT_EQ(both->returnType(), pair);
     EXPECT_TRUE(both->isPure());
     EXPECT_TRUE(both->isNative());
-    EXPECT_NE(declared(pair, "__allocate", nodeFunc<ClassInstance*>(TupleType::defaultConstructor)), nullptr);
+    EXPECT_NE(declared(pair, "__allocate", nodeFunc<void*>(TupleType::defaultConstructor)), nullptr);
     EXPECT_EQ(pair->findSymbol(context->internName("__allocate"))->scope(), pair);
 
     // Reading through and assigning to a reference of the tuple.

@@ -52,7 +52,7 @@ void ListType::load()
     enclosing->addSymbol(new Function(c, l.c_str(), nodeFunc<void*>(BaseFunctions::dereference), 0x68,
                                       Function::DeclReturn, l.c_str(), Function::DeclArgs, reference.c_str(),
                                       Function::DeclEnd));
-    enclosing->addSymbol(new Function(c, l.c_str(), nodeFunc<ClassInstance*>(construct_aggregate), 0x60,
+    enclosing->addSymbol(new Function(c, l.c_str(), nodeFunc<void*>(construct_aggregate), 0x60,
                                       Function::DeclArgs, element.c_str(), Function::DeclOptional, "?+",
                                       Function::DeclMaxArgs, intptr_t(999999), Function::DeclReturn, l.c_str(),
                                       Function::DeclEnd));
@@ -62,9 +62,9 @@ void ListType::load()
     enclosing->addSymbol(new Function(c, "eq", nodeFunc<bool>(BaseFunctions::eq), 0x65, Function::DeclReturn, "bool",
                                       Function::DeclArgs, l.c_str(), l.c_str(), Function::DeclEnd));
     Symbol* global = globalModule();
-    global->addSymbol(new Function(c, "cons", nodeFunc<ClassInstance*>(cons), 0x60, Function::DeclReturn, l.c_str(),
+    global->addSymbol(new Function(c, "cons", nodeFunc<void*>(cons), 0x60, Function::DeclReturn, l.c_str(),
                                    Function::DeclArgs, element.c_str(), l.c_str(), Function::DeclEnd));
-    global->addSymbol(new Function(c, "tail", nodeFunc<ClassInstance*>(tail), 0x60, Function::DeclReturn, l.c_str(),
+    global->addSymbol(new Function(c, "tail", nodeFunc<void*>(tail), 0x60, Function::DeclReturn, l.c_str(),
                                    Function::DeclArgs, l.c_str(), Function::DeclEnd));
     global->addSymbol(new Function(c, "head", headFunction(m_element->machineRep()), 0x60, Function::DeclReturn,
                                    element.c_str(), Function::DeclArgs, l.c_str(), Function::DeclEnd));
@@ -146,7 +146,7 @@ NodeFunc ListType::headFunction(const MachineRep* rep)
     return nullptr;
 }
 
-ClassInstance* ListType::construct_aggregate(const Node& node, Thread& thread)
+void* ListType::construct_aggregate(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     List list(static_cast<const ListType*>(node.type()), thread, node.arg(0));
@@ -155,7 +155,7 @@ ClassInstance* ListType::construct_aggregate(const Node& node, Thread& thread)
     return list.head();
 }
 
-ClassInstance* ListType::cons(const Node& node, Thread& thread)
+void* ListType::cons(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     const auto* type = static_cast<const ListType*>(node.type());
@@ -167,7 +167,7 @@ ClassInstance* ListType::cons(const Node& node, Thread& thread)
     return cell;
 }
 
-ClassInstance* ListType::tail(const Node& node, Thread& thread)
+void* ListType::tail(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     ClassInstance* cell = firstCell(node, thread);

@@ -44,11 +44,11 @@ class ListType : public Class
     static NodeFunc headFunction(const MachineRep* rep);
 
     // A list of the call's type from every argument in order.
-    static ClassInstance* construct_aggregate(const Node& node, Thread& thread);
+    static void* construct_aggregate(const Node& node, Thread& thread);
     // A new cell holding argument 0 in front of the list argument 1.
-    static ClassInstance* cons(const Node& node, Thread& thread);
+    static void* cons(const Node& node, Thread& thread);
     // The cells after the first; nil raises "nil argument to function".
-    static ClassInstance* tail(const Node& node, Thread& thread);
+    static void* tail(const Node& node, Thread& thread);
     // The first cell's value as the native type T; nil raises "nil argument to function".
     template <typename T>
     static T head(const Node& node, Thread& thread);

@@ -44,18 +44,18 @@ void StructType::load()
     enclosing->addSymbol(new Function(c, "=", nodeFunc<void*>(BaseFunctions::assign), 3, Function::DeclReturn,
                                       qualifiedReference.c_str(), Function::DeclArgs, qualifiedReference.c_str(),
                                       qualified.c_str(), Function::DeclEnd));
-    addSymbol(new Function(c, "__allocate", nodeFunc<ClassInstance*>(defaultConstructor), 0, Function::DeclReturn,
+    addSymbol(new Function(c, "__allocate", nodeFunc<void*>(defaultConstructor), 0, Function::DeclReturn,
                            qualified.c_str(), Function::DeclEnd));
     addSymbol(new Function(c, n.c_str(), this, int(parameters.size()), parameters.data(),
-                           nodeFunc<ClassInstance*>(aggregateConstructor), 0x60));
+                           nodeFunc<void*>(aggregateConstructor), 0x60));
 }
 
-ClassInstance* StructType::defaultConstructor(const Node& node, Thread& thread)
+void* StructType::defaultConstructor(const Node& node, Thread& thread)
 {
     return TupleType::defaultConstructor(node, thread);
 }
 
-ClassInstance* StructType::aggregateConstructor(const Node& node, Thread& thread)
+void* StructType::aggregateConstructor(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     auto* instance = static_cast<ClassInstance*>(node.arg(0)->evalAs<void*>(thread));

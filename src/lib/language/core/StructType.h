@@ -29,9 +29,9 @@ class StructType : public Class
 
 
     // A new instance of the call's result type.
-    static ClassInstance* defaultConstructor(const Node& node, Thread& thread);
+    static void* defaultConstructor(const Node& node, Thread& thread);
     // Argument 0 (the instance), its field i set from argument i + 1 where given.
-    static ClassInstance* aggregateConstructor(const Node& node, Thread& thread);
+    static void* aggregateConstructor(const Node& node, Thread& thread);
 
   private:
     // Kept on the collected heap with the type, which is never destroyed by its owner.

@@ -40,11 +40,11 @@ void TupleType::load()
     global->addSymbol(new Function(c, "=", nodeFunc<void*>(BaseFunctions::assign), 3, Function::DeclReturn,
                                    reference.c_str(), Function::DeclArgs, reference.c_str(), n.c_str(),
                                    Function::DeclEnd));
-    global->addSymbol(new Function(c, n.c_str(), nodeFunc<ClassInstance*>(defaultConstructor), 0,
+    global->addSymbol(new Function(c, n.c_str(), nodeFunc<void*>(defaultConstructor), 0,
                                    Function::DeclReturn, n.c_str(), Function::DeclEnd));
     global->addSymbol(new Function(c, n.c_str(), this, int(parameters.size()), parameters.data(),
-                                   nodeFunc<ClassInstance*>(aggregateConstructor), 0x60));
-    addSymbol(new Function(c, "__allocate", nodeFunc<ClassInstance*>(defaultConstructor), 0, Function::DeclReturn,
+                                   nodeFunc<void*>(aggregateConstructor), 0x60));
+    addSymbol(new Function(c, "__allocate", nodeFunc<void*>(defaultConstructor), 0, Function::DeclReturn,
                            n.c_str(), Function::DeclEnd));
 }
 
@@ -73,13 +73,13 @@ void TupleType::outputValueRecursive(std::ostream& out, void* valuePointer, Valu
     out << ")";
 }
 
-ClassInstance* TupleType::defaultConstructor(const Node& node, Thread& thread)
+void* TupleType::defaultConstructor(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     return ClassInstance::allocate(static_cast<const Class*>(node.type()));
 }
 
-ClassInstance* TupleType::aggregateConstructor(const Node& node, Thread& thread)
+void* TupleType::aggregateConstructor(const Node& node, Thread& thread)
 {
     NodeFrame frame(node, thread);
     const auto* tuple = static_cast<const Class*>(node.type());

@@ -30,9 +30,9 @@ class TupleType : public Class
     const ElementList& elements() const { return m_elements; }
 
     // A new instance of the call's result type.
-    static ClassInstance* defaultConstructor(const Node& node, Thread& thread);
+    static void* defaultConstructor(const Node& node, Thread& thread);
     // A new instance whose field i is evaluated from argument i.
-    static ClassInstance* aggregateConstructor(const Node& node, Thread& thread);
+    static void* aggregateConstructor(const Node& node, Thread& thread);
 
   private:
     ElementList m_elements;
