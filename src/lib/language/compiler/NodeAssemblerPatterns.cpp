@@ -3,7 +3,9 @@
 // against one.
 #include "compiler/NodeAssembler.h"
 
+#include "compiler/QzLangContext.h"
 #include "compiler/SymbolQueries.h"
+#include "exec/StructuralFunctions.h"
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
@@ -112,10 +114,10 @@ Node* NodeAssembler::resolvePatterns(Pattern* pattern, Node* value)
         // exception when its fields are read.
         if (!holder->storageClass()->isPrimitive())
         {
-            Node* isNil = binaryOperator("eq", dereferenceVariable(holder), constant(m_context->nilType()));
-            auto* no = static_cast<DataNode*>(constant(m_context->boolType()));
-            no->data._bool = false;
-            Node* notNil = isNil ? patternTest(binaryOperator("==", isNil, no)) : nullptr;
+            NodeList operands = newNodeList(dereferenceVariable(holder));
+            operands.vector->push_back(constant(m_context->nilType()));
+            Node* notNil = patternTest(callControlFunction("neq", operands));
+            removeNodeList(operands);
             if (!notNil)
             {
                 removeNodeList(nodes);
@@ -124,7 +126,7 @@ Node* NodeAssembler::resolvePatterns(Pattern* pattern, Node* value)
             insertNodeAtFront(nodes, notNil);
         }
         insertNodeAtFront(nodes, declaration);
-        Node* block = callBestFunction("__statement_list", nodes);
+        Node* block = callBestOverloadedFunction(static_cast<QzLangContext*>(m_context)->statementListFunction, nodes);
         removeNodeList(nodes);
         return block;
     }
