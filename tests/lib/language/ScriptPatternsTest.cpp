@@ -110,6 +110,26 @@ TEST_F(ScriptPatternsTest, AnArmOfAnotherUnionAbandonsTheCase)
     });
 }
 
+TEST_F(ScriptPatternsTest, TagConstructorsAndTheirReports)
+{
+    expectScripts({
+        {shape + "Shape.Square(3);", "Shape.Square {3.0}\n", "", 0},
+        {shape + "let s = Shape.Empty; s = Shape.Circle(0.5); s;", "Shape.Circle {0.5}\n", "", 0},
+        {shape + "Shape.Circle;", "",
+         "script.qz, line 2, char 13: type constructor Shape.Circle uses float construction "
+         "semantics\n",
+         2},
+        // A tag holds its payload in place: a union has no size of its own
+        // there. The union ends at its brace and what follows compiles.
+        {shape + "union: Nested { Inner Shape | None }\nint x = 1; float y = \"s\";", "",
+         "script.qz, line 2, char 29: Variant Tag \"Inner\" cannot hold a value of type \"Shape\"\n"
+         "script.qz, line 3, char 25: cannot cast \"string\" to \"float\" for assignment.\n"
+         "script.qz, line 3, char 25: Unable to cast \"string\" to \"float\"\n"
+         "script.qz, line 3, char 25: Illegal assignment to y.\n",
+         2},
+    });
+}
+
 TEST_F(ScriptPatternsTest, PatternsThatCannotMatchTheirValuesType)
 {
     expectScripts({

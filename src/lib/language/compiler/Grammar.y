@@ -335,6 +335,8 @@ variant_prolog
 variant_type_declaration
     : variant_prolog '{' type_or_function_declaration_list variant_tag_list '}' { $$ = {}; QzPatterns::endUnion(scanner); }
     | variant_prolog '{' variant_tag_list '}'                     { $$ = {}; QzPatterns::endUnion(scanner); }
+    /* A union whose tag failed is closed at its brace like the others. */
+    | variant_prolog '{' error '}'  { $$ = {}; QzPatterns::endUnion(scanner); }
     ;
 
 class_or_interface_declaration

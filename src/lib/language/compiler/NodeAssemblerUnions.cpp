@@ -82,6 +82,13 @@ VariantTagType* NodeAssembler::declareVariantTagType(const char* tag, const Type
                      qualifiedName(payload).c_str(), qualifiedName(scope()).c_str());
         return nullptr;
     }
+    // A tagged value holds its payload in place: a type whose values have
+    // no size of their own there (a union, an interface) would overrun it.
+    if (!payload->isPrimitive() && payload->machineRep() != voidType()->machineRep() && payload->objectSize() == 0)
+    {
+        freportError("Variant Tag \"%s\" cannot hold a value of type \"%s\"", tag, qualifiedName(payload).c_str());
+        return nullptr;
+    }
     auto* tagType = new VariantTagType(m_context, tag, payload);
     variant->addSymbol(tagType);
     if (!tagType->hasPayload()) return tagType;
