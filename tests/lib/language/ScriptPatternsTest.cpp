@@ -119,6 +119,13 @@ TEST_F(ScriptPatternsTest, TagConstructorsAndTheirReports)
          "script.qz, line 2, char 13: type constructor Shape.Circle uses float construction "
          "semantics\n",
          2},
+        // A second type of a name in one scope would make the name ambiguous.
+        {shape + "union: Shape { Other int }\nfloat y = \"s\";", "",
+         "script.qz, line 2, char 12: Declaration of \"Shape\" shadows existing declaration.\n"
+         "script.qz, line 3, char 14: cannot cast \"string\" to \"float\" for assignment.\n"
+         "script.qz, line 3, char 14: Unable to cast \"string\" to \"float\"\n"
+         "script.qz, line 3, char 14: Illegal assignment to y.\n",
+         2},
         // A tag holds its payload in place: a union has no size of its own
         // there. The union ends at its brace and what follows compiles.
         {shape + "union: Nested { Inner Shape | None }\nint x = 1; float y = \"s\";", "",

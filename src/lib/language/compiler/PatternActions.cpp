@@ -3,6 +3,7 @@
 #include "compiler/Parse.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
+#include "compiler/SymbolQueries.h"
 #include "core/Context.h"
 #include "core/VariantTagType.h"
 #include "core/VariantType.h"
@@ -14,13 +15,31 @@ namespace {
 
 NodeAssembler& assembler(void* scanner) { return *static_cast<Scanner*>(scanner)->assembler(); }
 
+// False (reported) when the current scope already holds a type of the name.
+bool newTypeName(void* scanner, Name name)
+{
+    const Type* known = typeDeclaredIn(assembler(scanner).scope(), name);
+    if (known) ParseError(scanner, "Declaration of \"%s\" shadows existing declaration.", qualifiedName(known).c_str());
+    return !known;
+}
+
 } // namespace
 
-Type* unionPrologue(void* scanner, Name name) { return assembler(scanner).declareVariantType(name.c_str()); }
+Type* unionPrologue(void* scanner, Name name)
+{
+    NodeAssembler& a = assembler(scanner);
+    if (newTypeName(scanner, name)) return a.declareVariantType(name.c_str());
+    // The body is read into a union that no scope holds, so that its tags
+    // neither clash with the existing type nor swallow what follows.
+    auto* unlisted = new VariantType(a.context(), name.c_str());
+    a.pushScope(unlisted, true);
+    return unlisted;
+}
 
 Type* unionTag(void* scanner, Name name, const Type* payload)
 {
     NodeAssembler& a = assembler(scanner);
+    if (!newTypeName(scanner, name)) return nullptr;
     const Type* none = static_cast<QzLangContext*>(a.context())->voidType;
     return a.declareVariantTagType(name.c_str(), payload ? payload : none);
 }

@@ -28,6 +28,15 @@ inline const Function* firstFunctionIn(const Symbol* scope, Name name)
     return nullptr;
 }
 
+// A type of that name that the scope holds itself, or null: a second one
+// would make every use of the name ambiguous.
+inline const Type* typeDeclaredIn(const Symbol* scope, Name name)
+{
+    for (const Symbol* s = scope ? scope->findSymbol(name) : nullptr; s; s = s->nextOverload())
+        if (const auto* type = dynamic_cast<const Type*>(s); type && s->scope() == scope) return type;
+    return nullptr;
+}
+
 } // namespace Qz
 
 #endif
