@@ -96,6 +96,27 @@ TEST_F(PatternAssemblerTest, PatternCountsAndTypesMustFitTheValue)
     EXPECT_EQ(errors.str(), ", line 1, char 1: Bad type pattern in newPattern() (?no_such_pattern)\n");
 }
 
+TEST_F(PatternAssemblerTest, AValuePatternTestsEqualityAndNilIdentity)
+{
+    assembler.declarationType(nullptr, false);
+    ASSERT_NE(assembler.declareInitializer(name("v"), builder.constant(4)), nullptr);
+    Node* value = assembler.dereferenceVariable(assembler.findTypeInScope<Variable>(name("v")));
+    Node* test = assembler.resolvePatterns(assembler.newPattern(builder.constant(3)), value);
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->symbol->name(), name("__bool_pattern_test"));
+    ASSERT_EQ(test->numArgs(), 1u);
+    EXPECT_EQ(test->arg(0)->symbol->name(), name("=="));
+    // Nil against nil compares identities, here while compiling.
+    Node* nil = assembler.constant(context->Context::nilType());
+    Node* same = assembler.resolvePatterns(assembler.newPattern(nil), assembler.constant(context->Context::nilType()));
+    ASSERT_NE(same, nullptr);
+    ASSERT_EQ(same->numArgs(), 1u);
+    ASSERT_TRUE(NodeAssembler::isConstant(same->arg(0)));
+    EXPECT_TRUE(static_cast<DataNode*>(same->arg(0))->data._bool);
+    EXPECT_EQ(errors.str(), "");
+    assembler.endStackFrame();
+}
+
 TEST_F(PatternAssemblerTest, ListPatternsNestHeadAndTail)
 {
     // [x]: x and "_".
