@@ -64,7 +64,30 @@ TEST_F(ScriptPatternsTest, ListPatternsTakeTheHeadAndTheRest)
         {"let l = 4 : nil;\n" + arms, "short\n", "", 0},
         // The empty list fails a list pattern instead of raising an exception.
         {"[int] l;\n" + arms, "short\n", "", 0},
+        {"let [x, y] = [1, 2]; print(\"%d \" % (x + y));", "3 ", "", 0},
         {"let l = 1 : (2 : nil); let [a, b] = l; let h : t = l;\nprint(\"%d \" % (a * 10 + b)); t;", "12 [2]\n", "", 0},
+    });
+}
+
+TEST_F(ScriptPatternsTest, TupleAndStructurePatternsBindTheFields)
+{
+    expectScripts({
+        {"let (a, b) = (1, 2);\nprint(\"%d\\n\" % (a * 10 + b));", "12\n", "", 0},
+        {"let ((a, b), _) = ((1, 2), 3);\nprint(\"%d\\n\" % (a + b));", "3\n", "", 0},
+        {"let p = (1, \"x\");\ncase (p) { (2, s) -> print(\"two\"); (1, s) -> print(s); }\nprint(\"\\n\");", "x\n", "",
+         0},
+        {"class: P { int x; float y; }\nlet {a, b} = P(3, 1.5);\nprint(b);", "PRINT: 1.5\n", "", 0},
+        {"union: U { Pair (int, int) | None }\nlet u = U.Pair(3, 4);\n"
+         "case (u) { Pair (x, y) -> print(\"%d\\n\" % (x * y)); None -> ; }\nprint(\"\");",
+         "12\n", "", 0},
+        {"let (a, _) = (1, 2, 3);", "",
+         "script.qz, line 1, char 24: Number of patterns (2) does not match number of fields (3) in type "
+         "\"(int,int,int)\"\n",
+         2},
+        {"let {a} = (1, 2);", "",
+         "script.qz, line 1, char 18: Pattern will not match against type \"(int,int)\", requires match of type "
+         "pattern \"?class_not_tuple\"\n",
+         2},
     });
 }
 
