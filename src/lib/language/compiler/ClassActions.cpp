@@ -2,6 +2,7 @@
 
 #include "compiler/Parse.h"
 #include "compiler/Scanner.h"
+#include "compiler/SymbolQueries.h"
 #include "core/Class.h"
 #include "core/Interface.h"
 
@@ -11,22 +12,13 @@ namespace {
 
 NodeAssembler& assembler(void* scanner) { return *static_cast<Scanner*>(scanner)->assembler(); }
 
-// A type of that name that the current scope itself holds, or null.
-const Type* typeDeclaredHere(NodeAssembler& a, Name name)
-{
-    Symbol* scope = a.scope();
-    for (Symbol* s = scope ? scope->findSymbol(name) : nullptr; s; s = s->nextOverload())
-        if (const auto* type = dynamic_cast<const Type*>(s); type && s->scope() == scope) return type;
-    return nullptr;
-}
-
 } // namespace
 
 Symbol* prolog(void* scanner, bool isInterface, Name name, SymbolList bases)
 {
     NodeAssembler& a = assembler(scanner);
     // A second type of the name would make every use of the name ambiguous.
-    if (const Type* known = typeDeclaredHere(a, name))
+    if (const Type* known = typeDeclaredIn(a.scope(), name))
     {
         ParseError(scanner, "Declaration of \"%s\" shadows existing declaration.", known->fullyQualifiedName().c_str());
         a.removeSymbolList(bases);
