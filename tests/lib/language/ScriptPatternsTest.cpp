@@ -91,7 +91,7 @@ TEST_F(ScriptPatternsTest, TupleAndStructurePatternsBindTheFields)
     });
 }
 
-TEST_F(ScriptPatternsTest, ALetPatternThatFailsRaises)
+TEST_F(ScriptPatternsTest, LetPatternsThatDoNotFitFail)
 {
     expectScripts({
         {"[int] l; let [a] = l; print(\"x\");", "", "uncaught: exception: \"pattern match failed\"\n", 1},
@@ -99,6 +99,8 @@ TEST_F(ScriptPatternsTest, ALetPatternThatFailsRaises)
         {shape + "let s = Shape.Empty; let Shape.Circle r = s; print(\"x\");", "",
          "uncaught: exception: \"pattern match failed\"\n", 1},
         {shape + "let s = Shape.Circle(0.5); let Shape.Circle r = s; print(r);", "PRINT: 0.5\n", "", 0},
+        {shape + "let Shape.Circle r = [1];", "",
+         "script.qz, line 2, char 25: Unable to cast \"[int]\" to \"Shape.Circle\"\n", 2},
     });
 }
 

@@ -89,7 +89,13 @@ Node* NodeAssembler::resolvePatterns(Pattern* pattern, Node* value)
     if (const Type* tag = pattern->constructorType)
     {
         Node* converted = cast(value, tag);
-        const Function* unpack = converted ? firstFunctionIn(tag, m_context->lookupName("__unpack")) : nullptr;
+        if (!converted)
+        {
+            freportError("Unable to cast \"%s\" to \"%s\"", qualifiedName(value->type()).c_str(),
+                         qualifiedName(tag).c_str());
+            return nullptr;
+        }
+        const Function* unpack = firstFunctionIn(tag, m_context->lookupName("__unpack"));
         if (!unpack) return nullptr;
         NodeList argument = newNodeList(converted);
         value = callFunction(unpack, argument);
