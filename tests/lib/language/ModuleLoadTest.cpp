@@ -8,6 +8,7 @@
 #include "compiler/Scanner.h"
 #include "modules/Environment.h"
 #include "modules/Module.h"
+#include "types/StringType.h"
 
 #include <gtest/gtest.h>
 
@@ -222,10 +223,12 @@ TEST_F(ModuleLoadTest, ASymbolsDocumentationLoadsItsModulesFileOnDemand)
     process->documentation[geometry] = text;
     EXPECT_EQ(process->documentSymbol(geometry), text);
     testing::internal::CaptureStdout();
-    // The documentation declarations do not attach text yet: the file is read, once.
-    EXPECT_EQ(process->documentSymbol(area), nullptr);
-    EXPECT_EQ(process->documentSymbol(area), nullptr);
+    // The file is read once, and its declaration documents the symbol.
+    Object* found = process->documentSymbol(area);
+    EXPECT_EQ(process->documentSymbol(area), found);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "INFO: loading " + root + "/one/geometry.qzd\n");
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(static_cast<StringType::String*>(found)->text, "the area");
     EXPECT_EQ(process->documentSymbol(nullptr), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "compiler/NodeAssembler.h"
 #include "compiler/Parse.h"
 #include "compiler/Scanner.h"
+#include "modules/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,10 @@ TEST_F(ParseTest, TextsOfTheGrammarParse)
         {"let v = 1; case (v) { x -> 1; (a, b) : c -> 2; _ -> 3; }",
          "prog.qz, line 1, char 44: Pattern will not match against type \"int\", requires match of type pattern "
          "\"?list\"\nprog.qz, line 1, char 44: invalid case pattern\n"},
+        // The rest of the text up to the next ";" goes with the failed statement.
+        {"require foo; use bar;", "prog.qz, line 1, char 13: Can't locate module named \"foo\" in path (.).\n"},
     };
+    Environment::setModulePath({"."});
     for (const std::string& text : grammarTexts())
     {
         errors.str("");
@@ -92,6 +96,7 @@ TEST_F(ParseTest, TextsOfTheGrammarParse)
         }
         delete process;
     }
+    Environment::reset();
 }
 
 TEST_F(ParseTest, ReservedTokensAreSyntaxErrors)

@@ -87,16 +87,19 @@ class TryCatchTest : public ThreadRunTest
     }
 
     // A call of the first function of that name and count the exception
-    // class declares; `anyObject` skips those taking an exception.
+    // class declares, else of one declared beside it (print, "__try", ...);
+    // `anyObject` skips those taking an exception.
     Node* call(const char* name, std::initializer_list<Node*> args = {}, bool anyObject = false)
     {
-        for (Symbol* s = context->exceptionType->findSymbol(context->internName(name)); s; s = s->nextOverload())
-        {
-            auto* f = dynamic_cast<Function*>(s);
-            if (!f || f->numArgs() != int(args.size())) continue;
-            if (anyObject && f->argType(0) == context->exceptionType) continue;
-            return builder.call(f, args);
-        }
+        const Symbol* scopes[] = {context->exceptionType, context->exceptionType->scope()};
+        for (const Symbol* scope : scopes)
+            for (Symbol* s = scope->findSymbol(context->internName(name)); s; s = s->nextOverload())
+            {
+                auto* f = dynamic_cast<Function*>(s);
+                if (!f || f->numArgs() != int(args.size())) continue;
+                if (anyObject && f->argType(0) == context->exceptionType) continue;
+                return builder.call(f, args);
+            }
         ADD_FAILURE() << name;
         return nullptr;
     }
@@ -117,7 +120,7 @@ class TryCatchTest : public ThreadRunTest
     {
         std::vector<Node*> args{body};
         args.insert(args.end(), clauses);
-        Function* f = TreeBuilder::declared(context->exceptionType, "__try", 3);
+        Function* f = TreeBuilder::declared(context->exceptionType->scope(), "__try", 3);
         Node* node = new Node(int(args.size()), f->func(nullptr), f);
         node->setArgs(args.data(), args.size());
         return node;
@@ -199,7 +202,7 @@ TEST_F(TryCatchTest, ClausesTakeWhatTheirClassTakes)
         Node* body = throwing(c.thrown);
         std::vector<Node*> args{body};
         args.insert(args.end(), c.clauses.begin(), c.clauses.end());
-        Function* f = TreeBuilder::declared(context->exceptionType, "__try", 3);
+        Function* f = TreeBuilder::declared(context->exceptionType->scope(), "__try", 3);
         Node* node = new Node(int(args.size()), f->func(nullptr), f);
         node->setArgs(args.data(), args.size());
         s_seen = nullptr;
@@ -325,7 +328,11 @@ TEST_F(TryCatchTest, NilAndPrinting)
 {
     std::ostringstream out;
     context->setOutput(out);
-    EXPECT_EQ(error(inFunction({call("print", {exceptionNode(nullptr)}), call("print", {exceptionNode(boom)})})), "");
+    // Among the print functions beside the class, the one of exceptions.
+    Function* print = TreeBuilder::overload(context->exceptionType->scope(), "print", {context->exceptionType});
+    ASSERT_NE(print, nullptr);
+    Node* printNil = builder.call(print, {exceptionNode(nullptr)});
+    EXPECT_EQ(error(inFunction({printNil, builder.call(print, {exceptionNode(boom)})})), "");
     EXPECT_EQ(out.str(), "nilboomnilboom");
 
     EXPECT_EQ(error(inFunction({call("__throw", {exceptionNode(nullptr)})})), "nil argument to function");

@@ -308,7 +308,9 @@ Node* prefixedSymbolValue(void* scanner, Symbol* symbol)
     for (const Symbol* s = scope ? scope->findSymbol(symbol->name()) : symbol; s; s = s->nextOverload())
         if (const auto* variable = dynamic_cast<const Variable*>(s))
         {
-            Node* node = a.referenceVariable(variable);
+            // A module's locals live only while its body runs.
+            const auto* local = dynamic_cast<const StackVariable*>(variable);
+            Node* node = !local || a.findStackVariable(local) ? a.referenceVariable(variable) : nullptr;
             if (!node) ParseError(scanner, "Unable to reference variable %s", qualifiedName(variable).c_str());
             return node;
         }

@@ -19,19 +19,24 @@ int QZYYlex(Qz::TokenValue* value, void* scanner);
 #include "compiler/ClassActions.h"
 #include "compiler/ExpressionActions.h"
 #include "compiler/FunctionActions.h"
+#include "compiler/ModuleActions.h"
 #include "compiler/NodeAssembler.h"
 #include "compiler/Parse.h"
 #include "compiler/PatternActions.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
 #include "compiler/StatementActions.h"
+#include "compiler/TryCatchActions.h"
 
-namespace QzStatements = Qz::StatementActions;
-namespace QzClasses = Qz::ClassActions;
 #include "core/Function.h"
 #include "core/Variable.h"
 #include "exec/Node.h"
 #include "exec/StructuralFunctions.h"
+
+namespace QzStatements = Qz::StatementActions;
+namespace QzClasses = Qz::ClassActions;
+namespace QzTryCatch = Qz::TryCatchActions;
+namespace QzModules = Qz::ModuleActions;
 
 #include <cstring>
 
@@ -101,15 +106,15 @@ using QzKind = Qz::FunctionActions::Kind;
         CELL.function = function_;                                                                                     \
         if (!function_) QZ_END_IN_ERROR;                                                                               \
     } while (0)
-// The rule's parameter into the value cell, or the end of the rule in error
+// The rule's symbol into the value cell, or the end of the rule in error
 // when there is none.
-#define QZ_PARAMETER(CELL, VALUE)                                                                                      \
+#define QZ_SYMBOL_VALUE(CELL, VALUE)                                                                                   \
     do                                                                                                                 \
     {                                                                                                                  \
-        Qz::Symbol* parameter_ = (VALUE);                                                                              \
+        Qz::Symbol* symbol_ = (VALUE);                                                                                 \
         CELL = {};                                                                                                     \
-        CELL.symbol = parameter_;                                                                                      \
-        if (!parameter_) QZ_END_IN_ERROR;                                                                              \
+        CELL.symbol = symbol_;                                                                                         \
+        if (!symbol_) QZ_END_IN_ERROR;                                                                                 \
     } while (0)
 // Appends a node to the list being built.
 #define QZ_APPEND(LIST, NODE) ((LIST).vector->push_back(NODE))
@@ -182,6 +187,12 @@ using QzKind = Qz::FunctionActions::Kind;
 /* Declared kinds that nothing produces. */
 %token QZ_OBJECTCONST QZ_VARIABLEATTRIBUTE QZ_KIND_KEY QZ_DOUBLECOLON QZ_LAMBDA QZ_TEMPLATE
 %token QZ_VARIABLE QZ_CALL QZ_JUSTIF
+
+/* A rule that ends in error leaves what its opening parts set up: as the
+   parser drops those parts to recover, the scopes (and a module's frame)
+   they opened close. */
+%destructor { QzStatements::closeScope(scanner, $$.symbol); } anonymous_scope
+%destructor { QzModules::abandonModule(scanner, $$.symbol); } module_prolog
 
 %start compilation_unit
 
@@ -261,23 +272,30 @@ type_declaration
     ;
 
 module_prolog
-    : QZ_MODULE identifier_or_symbol { $$ = {}; }
-    | QZ_MODULE module              { $$ = {}; }
+    : QZ_MODULE identifier_or_symbol { QZ_SYMBOL_VALUE($$, QzModules::openModule(scanner, $2.name)); }
+    | QZ_MODULE module              { QZ_SYMBOL_VALUE($$, QzModules::reopenModule(scanner, $2.symbol)); }
     ;
 
+/* Its value is the call that initialises the module (null for a body
+   without statements), a statement of the enclosing body. */
 module_statement
-    : module_prolog '{' statement_list '}' { $$ = {}; }
+    : module_prolog '{' statement_list '}' {
+                                        Qz::Node* initialisation = QzModules::moduleBody(scanner, $1.symbol, $3.nodes);
+                                        $$ = {};
+                                        $$.node = initialisation;
+                                    }
     ;
 
+/* These add no statement: their symbol is in the cell, the node stays null. */
 require_statement
-    : QZ_REQUIRE identifier ';'     { $$ = {}; }
-    | QZ_REQUIRE module ';'         { $$ = {}; }
+    : QZ_REQUIRE identifier ';'     { QZ_SYMBOL_VALUE($$, QzModules::require(scanner, $2.name)); }
+    | QZ_REQUIRE module ';'         { $$ = {}; $$.symbol = $2.symbol; }
     ;
 
 use_statement
-    : QZ_USE identifier ';'         { $$ = {}; }
-    | QZ_USE module ';'             { $$ = {}; }
-    | QZ_USE primary_type ';'       { $$ = {}; }
+    : QZ_USE identifier ';'         { QZ_SYMBOL_VALUE($$, QzModules::use(scanner, $2.name)); }
+    | QZ_USE module ';'             { QZ_SYMBOL_VALUE($$, QzModules::useScope(scanner, $2.symbol)); }
+    | QZ_USE primary_type ';'       { QZ_SYMBOL_VALUE($$, QzModules::useScope(scanner, $2.type)); }
     ;
 
 sym_assign_op
@@ -295,7 +313,10 @@ symbolic_statement
     ;
 
 documentation_module
-    : QZ_DOCUMENTATION '{' { } documentation_declaration_list '}' { $$ = {}; }
+    : QZ_DOCUMENTATION '{' { QzModules::beginDocumentationBlock(scanner); } documentation_declaration_list '}' {
+                                        QzModules::endDocumentationBlock(scanner);
+                                        $$ = {};
+                                    }
     ;
 
 documentation_declaration_list
@@ -304,14 +325,27 @@ documentation_declaration_list
     ;
 
 documentation_declaration
-    : documentation_identifier QZ_STRINGCONST                     { $$ = {}; }
-    | documentation_identifier type QZ_STRINGCONST                { $$ = {}; }
-    | QZ_STRINGCONST                                              { $$ = {}; }
+    : documentation_identifier QZ_STRINGCONST                     {
+                                        QzModules::document(scanner, $1.name, $2.string, nullptr);
+                                        $$ = {};
+                                    }
+    | documentation_identifier type QZ_STRINGCONST                {
+                                        QzModules::document(scanner, $1.name, $3.string, $2.type);
+                                        $$ = {};
+                                    }
+    | QZ_STRINGCONST                                              {
+                                        QzModules::document(scanner, QZ_CONTEXT->internName(""), $1.string, nullptr);
+                                        $$ = {};
+                                    }
     ;
 
 documentation_identifier
     : identifier_or_symbol_or_module_or_type
-    | documentation_identifier '.' identifier_or_symbol_or_module_or_type { $$ = {}; }
+    | documentation_identifier '.' identifier_or_symbol_or_module_or_type {
+                                        Qz::Name name = QzModules::qualifiedName(scanner, $1.name, $3.name);
+                                        $$ = {};
+                                        $$.name = name;
+                                    }
     ;
 
 documentation_statement
@@ -372,9 +406,9 @@ parameter_assignment
     ;
 
 parameter
-    : declaration_type              { QZ_PARAMETER($$, QzFunctions::parameter(scanner, $1.type, Qz::Name(), nullptr)); }
+    : declaration_type              { QZ_SYMBOL_VALUE($$, QzFunctions::parameter(scanner, $1.type, Qz::Name(), nullptr)); }
     | declaration_type identifier_or_symbol parameter_assignment  {
-                                        QZ_PARAMETER($$, QzFunctions::parameter(scanner, $1.type, $2.name, $3.node));
+                                        QZ_SYMBOL_VALUE($$, QzFunctions::parameter(scanner, $1.type, $2.name, $3.node));
                                     }
     ;
 
@@ -416,11 +450,11 @@ lambda_value_expression
     ;
 
 compound_statement
-    : '{' anonymous_scope statement_list '}'                      { QZ_NODE($$, QzStatements::block(scanner, $3.nodes)); }
+    : '{' anonymous_scope statement_list '}'                      { QZ_NODE($$, QzStatements::block(scanner, $2.symbol, $3.nodes)); }
     ;
 
 anonymous_scope
-    : %empty                        { $$ = {}; QzStatements::openScope(scanner); }
+    : %empty                        { $$ = {}; $$.symbol = QzStatements::openScope(scanner); }
     ;
 
 for_init_expression
@@ -448,23 +482,25 @@ for_index_init_expressions
 
 iteration_statement
     : QZ_FOR anonymous_scope '(' for_init_expression ';' expression_or_true ';' assignment_expression ')' statement {
-                                        QZ_NODE($$, QzStatements::forStatement(scanner, $4.node, $6.node, $8.node, $10.node));
+                                        QZ_NODE($$, QzStatements::forStatement(scanner, $2.symbol, $4.node, $6.node, $8.node, $10.node));
                                     }
     | QZ_FOREACH anonymous_scope '(' for_each_init_expressions ')' statement      {
-                                        QZ_NODE($$, QzStatements::forEachStatement(scanner, $4.node, $4.second, $6.node));
+                                        QZ_NODE($$, QzStatements::forEachStatement(scanner, $2.symbol, $4.node, $4.second, $6.node));
                                     }
     | QZ_FORINDEX anonymous_scope '(' for_index_init_expressions ')' statement    {
-                                        QZ_NODE($$, QzStatements::forIndexStatement(scanner, $4.nodes, $6.node));
+                                        QZ_NODE($$, QzStatements::forIndexStatement(scanner, $2.symbol, $4.nodes, $6.node));
                                     }
     | QZ_WHILE '(' expression ')' statement                                       { QZ_NODE($$, QzStatements::whileStatement(scanner, $3.node, $5.node)); }
     | QZ_REPEAT '(' expression ')' statement                                      { QZ_NODE($$, QzStatements::repeatStatement(scanner, $3.node, $5.node)); }
     | QZ_DO statement QZ_WHILE '(' expression ')'                                 { QZ_NODE($$, QzStatements::doWhileStatement(scanner, $2.node, $5.node)); }
     | QZ_CONSTRUCT anonymous_scope '(' for_init_expression ';' argument_list_opt ')' statement {
+                                        QzStatements::closeScope(scanner, $2.symbol);
                                         $$ = {};
                                         Qz::ParseError(scanner, "Not implemented yet.");
                                         QZ_END_IN_ERROR;
                                     }
     | QZ_CONSTRUCT anonymous_scope '(' argument_list_opt ')' statement            {
+                                        QzStatements::closeScope(scanner, $2.symbol);
                                         $$ = {};
                                         Qz::ParseError(scanner, "Not implemented yet.");
                                         QZ_END_IN_ERROR;
@@ -516,25 +552,33 @@ break_or_continue_statement
     ;
 
 throw_statement
-    : QZ_THROW expression ';'       { $$ = {}; }
-    | QZ_THROW ';'                  { $$ = {}; }
+    : QZ_THROW expression ';'       { QZ_NODE($$, QzTryCatch::throwValue(scanner, $2.node)); }
+    | QZ_THROW ';'                  { QZ_NODE($$, QzTryCatch::rethrow(scanner)); }
     ;
 
 try_catch_statement
-    : QZ_TRY compound_statement catch_clause_list                 { $$ = {}; }
+    : QZ_TRY compound_statement catch_clause_list                 { QZ_NODE($$, QzTryCatch::tryCatch(scanner, $2.node, $3.nodes)); }
     ;
 
 catch_clause
-    : QZ_CATCH anonymous_scope '(' catch_declaration ')' compound_statement { $$ = {}; }
+    : QZ_CATCH anonymous_scope '(' catch_declaration ')' compound_statement {
+                                        QZ_NODE($$, QzTryCatch::catchClause(scanner, $2.symbol, $4.node, $6.node));
+                                    }
     ;
 
 catch_clause_list
-    : catch_clause
-    | catch_clause_list catch_clause                              { $$ = {}; }
+    : catch_clause                  {
+                                        Qz::Node* first = $1.node;
+                                        $$ = {};
+                                        $$.nodes = QzTryCatch::firstCatchClause(scanner, first);
+                                    }
+    | catch_clause_list catch_clause                              { QZ_APPEND($$.nodes, $2.node); }
     ;
 
 catch_declaration
-    : declaration_type identifier_or_initializer_symbol           { $$ = {}; }
+    : declaration_type identifier_or_initializer_symbol           {
+                                        QZ_NODE($$, QzTryCatch::catchDeclaration(scanner, $1.type, $2.name));
+                                    }
     | QZ_ELLIPSIS                   { $$ = {}; }
     ;
 

@@ -448,6 +448,15 @@ class NodeAssembler
     TypeVariable* declareTypeVariable(const char* name);
     // A parameter's default value computed now; false (reported) after an exception.
     bool evaluateDefaultValue(const Node* value, Name parameter, Value& out);
+    // Exceptions, modules and documentation.
+
+    // Documentation of the name: inside a documentation block, given to the
+    // block module's symbols of that name (of that type only, when given);
+    // outside one, kept in the innermost scope for the next declaration of
+    // the name (any name for the empty one).
+    void addDocumentation(Name name, Object* documentation, const Type* type);
+    // The module a documentation block documents; null ends the block.
+    void setDocumentationModule(Symbol* module) { m_documentationModule = module; }
 
   private:
     template <typename T>
@@ -552,6 +561,8 @@ class NodeAssembler
     void closeCase();
     // Fails the enclosing pattern when the bool test is false; null for no test.
     Node* patternTest(Node* test);
+    // The module a documentation block documents, null outside one.
+    Symbol* m_documentationModule = nullptr;
 };
 
 using NodeList = NodeAssembler::NodeList;

@@ -81,9 +81,25 @@ bool appendStatement(void* scanner, NodeList list, Node* statement)
 
 Node* nothing(void* scanner) { return assembler(scanner).noOpCall(); }
 
-void openScope(void* scanner) { assembler(scanner).pushAnonymousScope("__"); }
+Symbol* openScope(void* scanner)
+{
+    NodeAssembler& a = assembler(scanner);
+    a.pushAnonymousScope("__");
+    return a.scope();
+}
 
-Node* block(void* scanner, NodeList statements)
+void closeScope(void* scanner, Symbol* scope)
+{
+    NodeAssembler& a = assembler(scanner);
+    const ScopeState* entry = a.scopeState();
+    while (entry && entry->symbol != scope)
+        entry = entry->parent;
+    if (!entry || !scope) return;
+    while (a.scopeState() != entry->parent && a.scopeState()->parent)
+        a.popScope();
+}
+
+Node* block(void* scanner, Symbol* scope, NodeList statements)
 {
     NodeAssembler& a = assembler(scanner);
     Node* node = nullptr;
@@ -93,7 +109,7 @@ Node* block(void* scanner, NodeList statements)
         node = statements[0];
     else
         node = assembler(scanner).noOpCall();
-    a.popScope();
+    closeScope(scanner, scope);
     a.removeNodeList(statements);
     if (!node) ParseError(scanner, "Internal parsing error in compound_statement");
     return node;
@@ -124,12 +140,12 @@ Node* repeatStatement(void* scanner, Node* count, Node* body)
                    "The repeat statement requires an int count expression.", hasType(count, context(scanner).intType));
 }
 
-Node* forStatement(void* scanner, Node* init, Node* test, Node* step, Node* body)
+Node* forStatement(void* scanner, Symbol* scope, Node* init, Node* test, Node* step, Node* body)
 {
     Node* loop = control(scanner, "__for", {init, test, step, body}, "Malformed for statement.",
                          "The for statement requires a boolean test expression.",
                          hasType(test, context(scanner).boolType));
-    assembler(scanner).popScope();
+    closeScope(scanner, scope);
     return loop;
 }
 
@@ -161,11 +177,10 @@ Node* forEachVariable(void* scanner, Name name, Node* collection)
     return declaration;
 }
 
-Node* forEachStatement(void* scanner, Node* declaration, Node* collection, Node* body)
+Node* forEachStatement(void* scanner, Symbol* scope, Node* declaration, Node* collection, Node* body)
 {
-    NodeAssembler& a = assembler(scanner);
-    Node* loop = body ? a.foreachStatement(declaration, collection, body) : nullptr;
-    a.popScope();
+    Node* loop = body ? assembler(scanner).foreachStatement(declaration, collection, body) : nullptr;
+    closeScope(scanner, scope);
     if (!loop) ParseError(scanner, "unable to generate for_each statement");
     return loop;
 }
@@ -203,13 +218,13 @@ NodeList forIndexHeader(void* scanner, NameList names, Node* array, bool& failed
     return header;
 }
 
-Node* forIndexStatement(void* scanner, NodeList header, Node* body)
+Node* forIndexStatement(void* scanner, Symbol* scope, NodeList header, Node* body)
 {
     NodeAssembler& a = assembler(scanner);
     header.vector->push_back(body);
     Node* loop = a.callControlFunction("__for_index", header);
     a.removeNodeList(header);
-    a.popScope();
+    closeScope(scanner, scope);
     if (!loop) ParseError(scanner, "unable to generate for_index statement");
     return loop;
 }

@@ -21,25 +21,30 @@ void statementUnit(void* scanner, NodeList statements);
 bool appendStatement(void* scanner, NodeList list, Node* statement);
 // The empty statement: a no-op, which statement lists leave out.
 Node* nothing(void* scanner);
-// A braced block: its statement, a statement list or a no-op; pops its scope.
-Node* block(void* scanner, NodeList statements);
-void openScope(void* scanner);
+// A braced block: its statement, a statement list or a no-op; closes its scope.
+Node* block(void* scanner, Symbol* scope, NodeList statements);
+// The anonymous scope of a block or a loop header, pushed; null when none
+// could be made.
+Symbol* openScope(void* scanner);
+// Pops the scope stack down to and including the scope's entry (with the
+// names used in it); nothing when it is not on the stack.
+void closeScope(void* scanner, Symbol* scope);
 
 // Control statements, each a call of the bool type's control function.
 Node* ifStatement(void* scanner, Node* test, Node* then, Node* otherwise);
 Node* whileStatement(void* scanner, Node* test, Node* body);
 Node* doWhileStatement(void* scanner, Node* body, Node* test);
 Node* repeatStatement(void* scanner, Node* count, Node* body);
-// The for statement; pops the scope its header opened.
-Node* forStatement(void* scanner, Node* init, Node* test, Node* step, Node* body);
+// The loops close the scope their header opened.
+Node* forStatement(void* scanner, Symbol* scope, Node* init, Node* test, Node* step, Node* body);
 Node* always(void* scanner);
 // The loop variable of a for_each, declared with the collection's element type.
 Node* forEachVariable(void* scanner, Name name, Node* collection);
-Node* forEachStatement(void* scanner, Node* declaration, Node* collection, Node* body);
+Node* forEachStatement(void* scanner, Symbol* scope, Node* declaration, Node* collection, Node* body);
 // The index variables of a for_index followed by the array; an empty list
 // (reported) when the array is no collection.
 NodeList forIndexHeader(void* scanner, NameList names, Node* array, bool& failed);
-Node* forIndexStatement(void* scanner, NodeList header, Node* body);
+Node* forIndexStatement(void* scanner, Symbol* scope, NodeList header, Node* body);
 Node* jump(void* scanner, const char* function);
 
 // Declarations.

@@ -93,14 +93,19 @@ void ExceptionType::load()
     const std::string ref = reference->fullyQualifiedName().str();
     const char* e = self.c_str();
     const char* r = ref.c_str();
+    // Constructors, conversions and operators are the class's own; print and
+    // the functions of try, catch and throw are visible beside the class.
+    Symbol* enclosing = scope() ? scope() : c->globalModule();
+    Symbol* into = this;
     auto declare = [&](const char* name, NodeFunc func, unsigned attributes, auto... items) {
-        addSymbol(new Function(c, name, func, attributes, items..., F::DeclEnd));
+        into->addSymbol(new Function(c, name, func, attributes, items..., F::DeclEnd));
     };
     declare("exception", nodeFunc(construct), 0, F::DeclReturn, e);
     declare("exception", nodeFunc(BaseFunctions::dereference), 0x68, F::DeclReturn, e, F::DeclArgs, r);
     declare("exception", nodeFunc(stringCast), 0x60, F::DeclReturn, e, F::DeclArgs, "string");
     declare("=", nodeFunc(BaseFunctions::assign), 0x3, F::DeclReturn, r, F::DeclArgs, r, e);
     declare("==", nodeFunc(equals), 0x65, F::DeclReturn, "bool", F::DeclArgs, e, e);
+    into = enclosing;
     declare("print", nodeFunc(TryCatch::print), 0, F::DeclReturn, "void", F::DeclArgs, e);
     declare("__try", nodeFunc(qz__try), 0, F::DeclReturn, "void", F::DeclArgs, "?", "?", F::DeclOptional, "?varargs");
     declare("__catch", nodeFunc(qz__catch), 0, F::DeclReturn, "bool", F::DeclArgs, "?", "?");
