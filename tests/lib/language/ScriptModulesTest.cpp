@@ -58,6 +58,9 @@ TEST_F(ScriptModulesTest, RequireAndUseLoadModulesFromThePath)
         {"use m; print(v + k);", "9", "", 0},
         // Loaded once; known afterwards.
         {"require m; require m; use m; print(k);", "2", "", 0},
+        // A module already known, and a type, are used as they are.
+        {"use math; print(max(2, 3));", "3", "", 0},
+        {"use int; print(max);", "2147483647", "", 0},
         // The names a block uses end with the block.
         {"{ use m; print(v); } v;", "7",
          "uncaught: exception: \"attempted to reference unresolved symbol \\\"\\\" at script.qz, line 1, char 24\"\n",
