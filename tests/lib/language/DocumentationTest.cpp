@@ -49,13 +49,16 @@ TEST_F(DocumentationTest, AStringBeforeADeclarationDocumentsIt)
 {
     compile("documentation: \"the first\" global int first = 1;"
             "documentation: second \"the second\" global int other = 2; global int second = 3;"
-            "module: geo { documentation: \"inside\" global int inner = 4; }");
+            "module: geo { documentation: \"inside\" global int inner = 4; }"
+            "documentation: \"a module\" module: shapes { global int sides = 3; }");
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(documentation(symbol("first")), "the first");
     // Named, it waits for its own name.
     EXPECT_EQ(documentation(symbol("other")), "(none)");
     EXPECT_EQ(documentation(symbol("second")), "the second");
     EXPECT_EQ(documentation(symbol("geo.inner")), "inside");
+    EXPECT_EQ(documentation(symbol("shapes")), "a module");
+    EXPECT_EQ(documentation(symbol("shapes.sides")), "(none)");
 }
 
 TEST_F(DocumentationTest, ABlockDocumentsTheSymbolsItNames)
@@ -67,6 +70,9 @@ TEST_F(DocumentationTest, ABlockDocumentsTheSymbolsItNames)
     // With a type, only symbols of that type take it.
     EXPECT_EQ(documentation(symbol("geo.b")), "(none)");
     EXPECT_EQ(documentation(symbol("geo.sub.c")), "the c");
+    // A block inside a module names what the module holds.
+    compile("module: geo { documentation: { a \"the a, again\" } }");
+    EXPECT_EQ(documentation(symbol("geo.a")), "the a, again");
     // After the block, a string waits for the next declaration again.
     compile("documentation: \"later\" global int later = 5;");
     EXPECT_EQ(documentation(symbol("later")), "later");
