@@ -44,6 +44,10 @@ TEST_F(ScriptModulesTest, AModuleBodyDeclaresNamesReachedThroughTheModule)
         {"module: geo { module: inner { global int a = 4; } } print(geo.inner.a);", "4", "", 0},
         {"module: geo { global int a = 4; } module: geo { global int b = geo.a + 1; } print(geo.b);", "5", "", 0},
         {"module: geo { global int a = 4; a = a * 2; } geo.a = geo.a + 1; print(geo.a);", "9", "", 0},
+        // What its body uses ends with the body.
+        {"module: geo { use math; global int s = max(1, 5); } print(geo.s); print(max(1, 2));", "5",
+         "uncaught: exception: \"attempted to reference unresolved symbol \\\"\\\" at script.qz, line 1, char 84\"\n",
+         1},
         // Its locals end with its body.
         {"module: geo { float k = 3.0; } print(geo.k);", "",
          "script.qz, line 1, char 44: Unable to reference variable geo.k\n", 2},
