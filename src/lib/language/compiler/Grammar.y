@@ -191,7 +191,7 @@ using QzKind = Qz::FunctionActions::Kind;
 /* A rule that ends in error leaves what its opening parts set up: as the
    parser drops those parts to recover, the scopes (and a module's frame)
    they opened close. */
-%destructor { QzStatements::closeScope(scanner, $$.symbol); } anonymous_scope
+%destructor { QzStatements::closeScope(scanner, $$.symbol); } block_scope
 %destructor { QzModules::abandonModule(scanner, $$.symbol); } module_prolog
 
 %start compilation_unit
@@ -450,11 +450,17 @@ lambda_value_expression
     ;
 
 compound_statement
-    : '{' anonymous_scope statement_list '}'                      { QZ_NODE($$, QzStatements::block(scanner, $2.symbol, $3.nodes)); }
+    : '{' block_scope statement_list '}'                          { QZ_NODE($$, QzStatements::block(scanner, $2.symbol, $3.nodes)); }
     ;
 
-anonymous_scope
+/* The scope of a block, a loop or a catch clause. */
+block_scope
     : %empty                        { $$ = {}; $$.symbol = QzStatements::openScope(scanner); }
+    ;
+
+/* The scope of a case arm, closed with the arm or with the whole case. */
+anonymous_scope
+    : %empty                        { $$ = {}; QzStatements::openScope(scanner); }
     ;
 
 for_init_expression
@@ -481,25 +487,25 @@ for_index_init_expressions
     ;
 
 iteration_statement
-    : QZ_FOR anonymous_scope '(' for_init_expression ';' expression_or_true ';' assignment_expression ')' statement {
+    : QZ_FOR block_scope '(' for_init_expression ';' expression_or_true ';' assignment_expression ')' statement {
                                         QZ_NODE($$, QzStatements::forStatement(scanner, $2.symbol, $4.node, $6.node, $8.node, $10.node));
                                     }
-    | QZ_FOREACH anonymous_scope '(' for_each_init_expressions ')' statement      {
+    | QZ_FOREACH block_scope '(' for_each_init_expressions ')' statement          {
                                         QZ_NODE($$, QzStatements::forEachStatement(scanner, $2.symbol, $4.node, $4.second, $6.node));
                                     }
-    | QZ_FORINDEX anonymous_scope '(' for_index_init_expressions ')' statement    {
+    | QZ_FORINDEX block_scope '(' for_index_init_expressions ')' statement        {
                                         QZ_NODE($$, QzStatements::forIndexStatement(scanner, $2.symbol, $4.nodes, $6.node));
                                     }
     | QZ_WHILE '(' expression ')' statement                                       { QZ_NODE($$, QzStatements::whileStatement(scanner, $3.node, $5.node)); }
     | QZ_REPEAT '(' expression ')' statement                                      { QZ_NODE($$, QzStatements::repeatStatement(scanner, $3.node, $5.node)); }
     | QZ_DO statement QZ_WHILE '(' expression ')'                                 { QZ_NODE($$, QzStatements::doWhileStatement(scanner, $2.node, $5.node)); }
-    | QZ_CONSTRUCT anonymous_scope '(' for_init_expression ';' argument_list_opt ')' statement {
+    | QZ_CONSTRUCT block_scope '(' for_init_expression ';' argument_list_opt ')' statement {
                                         QzStatements::closeScope(scanner, $2.symbol);
                                         $$ = {};
                                         Qz::ParseError(scanner, "Not implemented yet.");
                                         QZ_END_IN_ERROR;
                                     }
-    | QZ_CONSTRUCT anonymous_scope '(' argument_list_opt ')' statement            {
+    | QZ_CONSTRUCT block_scope '(' argument_list_opt ')' statement                {
                                         QzStatements::closeScope(scanner, $2.symbol);
                                         $$ = {};
                                         Qz::ParseError(scanner, "Not implemented yet.");
@@ -561,7 +567,7 @@ try_catch_statement
     ;
 
 catch_clause
-    : QZ_CATCH anonymous_scope '(' catch_declaration ')' compound_statement {
+    : QZ_CATCH block_scope '(' catch_declaration ')' compound_statement {
                                         QZ_NODE($$, QzTryCatch::catchClause(scanner, $2.symbol, $4.node, $6.node));
                                     }
     ;
