@@ -48,7 +48,7 @@ TEST_F(ScriptFunctionsTest, AnonymousFunctionsCaptureValuesAndApplyPartially)
 {
     expectScripts({
         {"function: add(int; int a, int b) { return a + b; } let inc = add(, 1); "
-         "let twice = \\:(int x) { return x * 2; }; print(\"%d \" % inc(41)); print(\"%d\\n\" % twice(21));",
+         "let twice = \\:(int x) { return x * 2; }; print(\"%d %d\\n\" % (inc(41), twice(21)));",
          "42 42\n", "", 0},
         // Each function value keeps the value it captured.
         {"function: adder((int; int); int n) { return \\:(int x) { return x + n; }; } "
