@@ -4,6 +4,8 @@
 
 #include "ScriptDriver.h"
 
+#include <string>
+
 namespace {
 
 using ScriptFunctionsTest = QzTest::ScriptFolder;
@@ -42,6 +44,15 @@ TEST_F(ScriptFunctionsTest, FunctionsRun)
         // A function reads the top-level variables as they are when it is called.
         {"int n = 3; function: f(int; int k) { return n + k; } n = 10; print(\"%d\\n\" % f(4));", "14\n", "", 0},
     });
+}
+
+TEST_F(ScriptFunctionsTest, ALongChainOfReturnsRuns)
+{
+    std::string script = "function: pick(int; int x) {";
+    for (int k = 1; k <= 40; ++k)
+        script += " if (x == " + std::to_string(k) + ") return " + std::to_string(k * 10) + ";";
+    script += " return 0; } print(\"%d %d %d\\n\" % (pick(1), pick(40), pick(41)));";
+    expectScripts({{script, "10 400 0\n", "", 0}});
 }
 
 TEST_F(ScriptFunctionsTest, AnonymousFunctionsCaptureValuesAndApplyPartially)

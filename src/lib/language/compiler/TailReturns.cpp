@@ -46,50 +46,52 @@ class Folder
     bool isIf(const Node* node) const { return node->symbol && node->symbol->name() == m_if; }
 
     // "if (c) return a; rest" is the choice between a and the rest's value.
-    Node* sequenceTail(const std::vector<Node*>& statements)
+    Node* sequenceTail(const std::vector<Node*>& statements, size_t from = 0)
     {
-        if (statements.empty()) return nullptr;
-        for (size_t i = 0; i + 1 < statements.size(); ++i)
+        if (from >= statements.size()) return nullptr;
+        for (size_t i = from; i + 1 < statements.size(); ++i)
         {
             Node* statement = statements[i];
             if (!isIf(statement) || statement->numArgs() != 2) continue;
             Node* then = tail(statement->arg(1));
             if (!then) continue;
-            Node* rest = sequenceTail(std::vector<Node*>(statements.begin() + std::ptrdiff_t(i) + 1, statements.end()));
+            Node* rest = sequenceTail(statements, i + 1);
             Node* chosen = rest ? choice(statement->arg(0), then, rest) : nullptr;
             if (!chosen) return nullptr;
-            std::vector<Node*> folded(statements.begin(), statements.begin() + std::ptrdiff_t(i));
-            folded.push_back(chosen);
-            return sequence(folded);
+            return sequence(statements, from, i, chosen);
         }
         Node* last = tail(statements.back());
-        if (!last) return nullptr;
-        std::vector<Node*> folded(statements.begin(), statements.end() - 1);
-        folded.push_back(last);
-        return sequence(folded);
+        return last ? sequence(statements, from, statements.size() - 1, last) : nullptr;
     }
 
     Node* choice(Node* test, Node* then, Node* otherwise)
     {
-        if (then->type() != otherwise->type()) return nullptr;
+        // Each choice nests the rest one level deeper: a long chain is left as it is.
+        if (++m_choices > maximumChoices || then->type() != otherwise->type()) return nullptr;
         NodeList args = m_assembler.newNodeList({test, then, otherwise});
         Node* node = m_assembler.callBestFunction("?:", args);
         m_assembler.removeNodeList(args);
         return node;
     }
 
-    Node* sequence(const std::vector<Node*>& statements)
+    // The statements from `from` up to `end`, followed by the last one.
+    Node* sequence(const std::vector<Node*>& statements, size_t from, size_t end, Node* last)
     {
-        if (statements.size() == 1) return statements[0];
-        NodeList list = m_assembler.newNodeList(statements);
+        if (from == end) return last;
+        std::vector<Node*> nodes(statements.begin() + std::ptrdiff_t(from), statements.begin() + std::ptrdiff_t(end));
+        nodes.push_back(last);
+        NodeList list = m_assembler.newNodeList(nodes);
         Node* node = m_assembler.callBestOverloadedFunction(m_context.statementListFunction, list);
         m_assembler.removeNodeList(list);
         return node;
     }
 
+    static constexpr int maximumChoices = 32;
+
     NodeAssembler& m_assembler;
     QzLangContext& m_context;
     Name m_if;
+    int m_choices = 0;
 };
 
 } // namespace
