@@ -100,6 +100,13 @@ TEST_F(ScriptFunctionsTest, FunctionErrorsStopTheScript)
          "script.qz, line 1, char 73: Cannot cast return expression of type int to void in __lambda1.\n",
          2},
         {"print(\"ran\"); return 1;", "", "script.qz, line 1, char 24: Cannot return outside of a function.\n", 2},
+        // A body the parser gives up closes: what follows is outside the function.
+        {"function: f(int; int x) { return x +; } return 1;", "",
+         "script.qz, line 1, char 38: syntax error\nscript.qz, line 1, char 50: Cannot return outside of a function.\n",
+         2},
+        {"let g = \\:(int x) { return x +; }; return 2;", "",
+         "script.qz, line 1, char 32: syntax error\nscript.qz, line 1, char 45: Cannot return outside of a function.\n",
+         2},
         {"function: k(int a) { return 1; 5; }", "", "script.qz, line 1, char 34: Statement unreachable.\n", 2},
         {"function: k(void; int a) { return 1; }", "",
          "script.qz, line 1, char 37: Cannot cast return expression of type int to void in k.\n", 2},

@@ -3,6 +3,7 @@
 #include "compiler/Parse.h"
 #include "compiler/QzLangContext.h"
 #include "compiler/Scanner.h"
+#include "compiler/StatementActions.h"
 #include "compiler/SymbolQueries.h"
 #include "compiler/TypeVariable.h"
 #include "core/Function.h"
@@ -112,6 +113,18 @@ Function* prolog(void* scanner, Kind kind, Name name, Type* returnType, SymbolLi
 Function* body(void* scanner, Function* function, Node* body)
 {
     return assembler(scanner).declareFunctionBody(function, body);
+}
+
+void abandon(void* scanner, Function* function)
+{
+    NodeAssembler& a = assembler(scanner);
+    for (const ScopeState* s = a.scopeState(); s && function; s = s->parent)
+        if (s->symbol == function)
+        {
+            a.endStackFrame();
+            StatementActions::closeScope(scanner, function);
+            return;
+        }
 }
 
 Node* lambdaValue(void* scanner, Function* function)

@@ -44,6 +44,8 @@ enum class Kind
 Function* prolog(void* scanner, Kind kind, Name name, Type* returnType, SymbolList parameters, bool& failed);
 // The function with its body; a null body for a declaration without one.
 Function* body(void* scanner, Function* function, Node* body);
+// A function whose body the parser gave up: its frame and scope close.
+void abandon(void* scanner, Function* function);
 // An anonymous function as a value.
 Node* lambdaValue(void* scanner, Function* function);
 // "return;" (null value) and "return value;".

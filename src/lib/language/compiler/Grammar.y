@@ -88,21 +88,25 @@ using QzKind = Qz::FunctionActions::Kind;
     do                                                                                                                 \
     {                                                                                                                  \
         bool failed_ = false;                                                                                          \
+        const bool clean_ = !QZ_ASSEMBLER->errorReported();                                                           \
         Qz::Function* function_ = QzFunctions::prolog(scanner, __VA_ARGS__, failed_);                                  \
         CELL = {};                                                                                                     \
         CELL.function = function_;                                                                                     \
         CELL.boolean = failed_;                                                                                        \
+        CELL.integer = clean_;                                                                                         \
         if (!function_) QZ_END_IN_ERROR;                                                                               \
     } while (0)
-// The header's function with its body; nothing after a failed declaration,
-// whose error is already reported.
+// The header's function with its body; nothing after a failed declaration or
+// a body that reported errors of its own (what remains of that body is left
+// out, so that it is not reported again).
 #define QZ_DEFINITION(CELL, PROLOG, BODY)                                                                              \
     do                                                                                                                 \
     {                                                                                                                  \
         const bool failed_ = (PROLOG).boolean;                                                                         \
-        Qz::Function* function_ = QzFunctions::body(scanner, (PROLOG).function, (BODY));                               \
+        const bool bodyFailed_ = (PROLOG).integer && QZ_ASSEMBLER->errorReported();                                   \
+        Qz::Function* function_ = QzFunctions::body(scanner, (PROLOG).function, bodyFailed_ ? nullptr : (BODY));       \
         CELL = {};                                                                                                     \
-        if (failed_) break;                                                                                            \
+        if (failed_ || bodyFailed_) break;                                                                             \
         CELL.function = function_;                                                                                     \
         if (!function_) QZ_END_IN_ERROR;                                                                               \
     } while (0)
@@ -193,6 +197,7 @@ using QzKind = Qz::FunctionActions::Kind;
    they opened close. */
 %destructor { QzStatements::closeScope(scanner, $$.symbol); } block_scope
 %destructor { QzModules::abandonModule(scanner, $$.symbol); } module_prolog
+%destructor { QzFunctions::abandon(scanner, $$.function); } function_prolog lambda_prolog
 
 %start compilation_unit
 
