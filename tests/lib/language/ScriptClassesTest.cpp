@@ -51,6 +51,27 @@ TEST_F(ScriptClassesTest, DerivedClassesAndInterfaceBases)
     });
 }
 
+TEST_F(ScriptClassesTest, MethodsRunForTheObjectsOwnClass)
+{
+    const std::string shapes = "interface: Shape { function: area (float; Shape s); } "
+                               "class: Sq : Shape { float s; method: area (float;) { return s * s; } } "
+                               "class: Rect : Shape { float w; float h; method: area (float;) { return w * h; } } "
+                               "function: show (void; Shape x) { print(string(x.area()) + \"\\n\"); } ";
+    const std::string named = "class: Base { int v; method: name (string;) { return \"base\"; } "
+                              "method: twice (string;) { return name() + name(); } } "
+                              "class: Derived : Base { int w; method: name (string;) { return \"derived\"; } } ";
+    expectScripts({
+        {named + "Base b = Derived(1, 2); print(b.name() + \" \" + b.twice() + \"\\n\"); b = Base(1); "
+                 "print(b.name() + \"\\n\");",
+         "derived derivedderived\nbase\n", "", 0},
+        {shapes + "show(Sq(3.0)); show(Rect(2.0, 5.0));", "9.000000\n10.000000\n", "", 0},
+        {shapes + "Shape x = nil; show(x);", "", "uncaught: exception: \"nil argument to function\"\n", 1},
+        // A method of the class's own name is its constructor: none is generated.
+        {"class: P { int x; method: P (P; int a) { x = a * 10; } } P p = P(2); " + std::string(show), "P {20}\n", "",
+         0},
+    });
+}
+
 TEST_F(ScriptClassesTest, TuplesAndTupleTypes)
 {
     expectScripts({

@@ -459,6 +459,10 @@ Node* NodeAssembler::call(const Symbol* symbol, NodeList args, bool dynamicDispa
         // A method named itself is that method; overloads of a name compete.
         if (const auto* method = dynamic_cast<const MemberFunction*>(symbol))
             return dynamicDispatch ? callMethod(method, args) : callFunction(method, args);
+        // A function of an interface runs the object's class's implementation.
+        if (const auto* function = dynamic_cast<const Function*>(symbol);
+            function && dynamicDispatch && dynamic_cast<const Interface*>(function->scope()))
+            return callMethod(function, args);
         return callBestFunction(candidates, args);
     }
 
