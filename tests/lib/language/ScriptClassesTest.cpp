@@ -80,6 +80,10 @@ TEST_F(ScriptClassesTest, TuplesAndTupleTypes)
         {"(int, string) p = (1, \"a\"); " + std::string(show), "(1, \"a\")\n", "", 0},
         {"let p = ((1, 2), [3]); " + std::string(show), "((1, 2), [3])\n", "", 0},
         {"(1, nil)", "", "script.qz, line 1, char 9: nil is not allowed in this context\n", 2},
+        // An element whose type is known only once a later function is read.
+        {"function: f ((int, float);) { return (1, g()); } function: g (float;) { return 2.5; } "
+         "print(string(f()) + \"\\n\");",
+         "(1, 2.5)\n", "", 0},
     });
 }
 
@@ -93,6 +97,11 @@ TEST_F(ScriptClassesTest, ListLiteralsTakeTheirFirstElementsType)
          "script.qz, line 1, char 9: cannot construct \"[int]\" list because of inconsistant element types: at "
          "element 2: \"float\" does not match expected \"int\"\n",
          2},
+        // Reported where the list is written, once the later function is read.
+        {"function: f ([int];) {\n  return [1, g()]; }\nfunction: g (float;) { return 2.5; }", "",
+         "script.qz, line 2, char 17: cannot construct \"[int]\" list because of inconsistant element types: at "
+         "element 2: \"float\" does not match expected \"int\"\nERROR: attempted call to unresolved function\n",
+         3},
     });
 }
 

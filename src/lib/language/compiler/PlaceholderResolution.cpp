@@ -214,11 +214,21 @@ Node* resolveLiteral(NodePatch& patch, ASTNode* node, Node* (NodeAssembler::*bui
     NodeAssembler* a = patch.assembler();
     for (size_t i = 0; i < node->numArgs(); ++i)
         if (isUnresolvedType(node->arg(i)->type())) return node;
+    // Built, and reported, at the literal's own place in the source.
+    const Name source = a->sourceName();
+    const int line = a->line();
+    const int column = a->column();
+    a->setSourceName(node->sourceFileName.c_str());
+    a->setLine(node->linenum);
+    a->setChar(node->charnum);
     Node* literal = nullptr;
     {
         Arguments elements(a, node);
         literal = (a->*build)(elements.list);
     }
+    a->setSourceName(source.c_str());
+    a->setLine(line);
+    a->setChar(column);
     if (!literal) throw UnresolvedFunctionException(nullptr);
     return literal;
 }
