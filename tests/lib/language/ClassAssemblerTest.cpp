@@ -133,7 +133,7 @@ TEST_F(ClassAssemblerTest, AnInterfaceOverAClassIsNotMade)
     EXPECT_EQ(context->globalModule()->findSymbol(name("Named")), nullptr);
 }
 
-TEST_F(ClassAssemblerTest, AnInterfaceGetsItsReferenceAndAssignmentInTheRootModule)
+TEST_F(ClassAssemblerTest, AnInterfaceGetsItsReferenceBesideItAndItsAssignmentInTheRootModule)
 {
     Interface* type = assembler.declareInterface("Named", assembler.emptySymbolList());
     ASSERT_NE(type, nullptr);

@@ -39,6 +39,10 @@ TEST_F(ScriptClassesTest, DerivedClassesAndInterfaceBases)
         {"interface: I { ; } class: A : I { int x; } I i = A(3); print(string(i) + \"\\n\"); i = A(4); "
          "print(string(i) + \"\\n\");",
          "A {3}\nA {4}\n", "", 0},
+        // Interfaces of one name in two scopes stay apart.
+        {"module: m { interface: I { ; } } interface: I { ; } class: A : I { int x; } I i = A(3); "
+         "print(string(i) + \"\\n\");",
+         "A {3}\n", "", 0},
         {"class: A { int x; } interface: I : A { ; }", "",
          "script.qz, line 1, char 39: Interface \"I\" may not inherit from non-interface \"A\"\n", 2},
         {"interface: I { int x; }", "", "script.qz, line 1, char 22: An interface may not have member variables\n", 2},

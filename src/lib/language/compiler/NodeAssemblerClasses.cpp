@@ -36,16 +36,6 @@ Function* dereferenceConversion(Context* context, const Type* type, const std::s
                         Function::DeclReturn, self.c_str(), Function::DeclArgs, reference.c_str(), Function::DeclEnd);
 }
 
-// The fully qualified name of the interface's reference type, which the
-// root module holds.
-std::string referenceName(Interface* type)
-{
-    const Name name = type->context()->internName((type->name().str() + "&").c_str());
-    for (Symbol* s = type->globalScope()->findSymbol(name); s; s = s->nextOverload())
-        if (dynamic_cast<ReferenceType*>(s)) return s->fullyQualifiedName().str();
-    return type->fullyQualifiedName().str() + "&";
-}
-
 } // namespace
 
 Class* NodeAssembler::declareClass(const char* name, SymbolList bases, bool addToRoot)
@@ -131,8 +121,9 @@ Interface* NodeAssembler::declareInterface(const char* name, SymbolList bases)
     auto* type = new Interface(m_context, name, interfaces);
     scope()->addSymbol(type);
     attachDocumentation(type);
-    auto* reference = new ReferenceType(m_context, (std::string(name) + "&").c_str(), type);
-    type->globalScope()->addSymbol(reference);
+    // Beside the interface: interfaces of one name in two scopes keep
+    // references of two qualified names.
+    type->scope()->addSymbol(new ReferenceType(m_context, (std::string(name) + "&").c_str(), type));
     pushScope(type, true);
     return type;
 }
@@ -140,7 +131,7 @@ Interface* NodeAssembler::declareInterface(const char* name, SymbolList bases)
 void NodeAssembler::generateDefaults(Interface* type)
 {
     const std::string self = type->fullyQualifiedName().str();
-    const std::string reference = referenceName(type);
+    const std::string reference = type->referenceType()->fullyQualifiedName().str();
     type->globalScope()->addSymbol(new Function(m_context, "=", nodeFunc(BaseFunctions::assign),
                                                 Function::AttrOperator | Function::AttrAssign, Function::DeclReturn,
                                                 reference.c_str(), Function::DeclArgs, reference.c_str(), self.c_str(),
