@@ -130,6 +130,14 @@ TEST_F(ScriptPatternsTest, AnArmOfAnotherUnionAbandonsTheCase)
          "script.qz, line 5, char 14: Unable to cast \"string\" to \"float\"\n"
          "script.qz, line 5, char 14: Illegal assignment to w.\n",
          2},
+        // A header the parser gives up closes its scopes: Circle is no tag
+        // after it, and "int Circle" declares a variable.
+        {unions + "case (s) oops;\nint z = 0; int Circle = 1; float y = \"s\";", "",
+         "script.qz, line 4, char 13: syntax error\n"
+         "script.qz, line 5, char 41: cannot cast \"string\" to \"float\" for assignment.\n"
+         "script.qz, line 5, char 41: Unable to cast \"string\" to \"float\"\n"
+         "script.qz, line 5, char 41: Illegal assignment to y.\n",
+         2},
         // Its tags are visible only inside a case over it.
         {unions + "case (s) { Circle r -> print(r); }\nCircle q;", "", "script.qz, line 5, char 8: syntax error\n", 2},
     });

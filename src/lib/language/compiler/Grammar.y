@@ -198,6 +198,8 @@ using QzKind = Qz::FunctionActions::Kind;
 %destructor { QzStatements::closeScope(scanner, $$.symbol); } block_scope
 %destructor { QzModules::abandonModule(scanner, $$.symbol); } module_prolog
 %destructor { QzFunctions::abandon(scanner, $$.function); } function_prolog lambda_prolog
+%destructor { QzPatterns::abandonCase(scanner, $$.node); } case_prolog
+%destructor { QzStatements::closeScope(scanner, $$.type); } variant_prolog
 
 %start compilation_unit
 
@@ -372,10 +374,10 @@ variant_prolog
     ;
 
 variant_type_declaration
-    : variant_prolog '{' type_or_function_declaration_list variant_tag_list '}' { $$ = {}; QzPatterns::endUnion(scanner); }
-    | variant_prolog '{' variant_tag_list '}'                     { $$ = {}; QzPatterns::endUnion(scanner); }
+    : variant_prolog '{' type_or_function_declaration_list variant_tag_list '}' { QzStatements::closeScope(scanner, $1.type); $$ = {}; }
+    | variant_prolog '{' variant_tag_list '}'                     { QzStatements::closeScope(scanner, $1.type); $$ = {}; }
     /* A union whose tag failed is closed at its brace like the others. */
-    | variant_prolog '{' error '}'  { $$ = {}; QzPatterns::endUnion(scanner); }
+    | variant_prolog '{' error '}'  { QzStatements::closeScope(scanner, $1.type); $$ = {}; }
     ;
 
 class_or_interface_declaration

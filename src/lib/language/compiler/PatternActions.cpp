@@ -44,8 +44,6 @@ Type* unionTag(void* scanner, Name name, const Type* payload)
     return a.declareVariantTagType(name.c_str(), payload ? payload : none);
 }
 
-void endUnion(void* scanner) { assembler(scanner).popScope(); }
-
 Pattern* namePattern(void* scanner, Name name) { return assembler(scanner).newPattern(name); }
 
 Pattern* wildcardPattern(void* scanner)

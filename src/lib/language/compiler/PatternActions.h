@@ -17,10 +17,9 @@ namespace PatternActions {
 using Pattern = NodeAssembler::Pattern;
 
 // Unions: the union, pushed as the current scope; one of its tags (no
-// payload type: none); the end of the union's body.
+// payload type: none).
 Type* unionPrologue(void* scanner, Name name);
 Type* unionTag(void* scanner, Name name, const Type* payload);
-void endUnion(void* scanner);
 
 // Patterns.
 Pattern* namePattern(void* scanner, Name name);
