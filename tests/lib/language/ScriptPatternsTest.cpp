@@ -38,6 +38,25 @@ TEST_F(ScriptPatternsTest, ACaseOverAUnionTakesTheArmOfTheValuesTag)
     });
 }
 
+TEST_F(ScriptPatternsTest, AFunctionMatchesItsArgument)
+{
+    const std::string areaFunction =
+        "function: area (float; Shape s) {\n"
+        "    case (s) { Circle r -> return 3.0 * r * r; Square w -> return w * w; Empty -> return 0.0; }\n"
+        "    return -1.0;\n"
+        "}\n";
+    expectScripts({
+        {shape + areaFunction + "print(area(Shape.Square(2.0)));", "PRINT: 4\n", "", 0},
+        {shape + areaFunction + "print(area(Shape.Circle(1.0))); print(area(Shape.Empty));", "PRINT: 3\nPRINT: 0\n", "",
+         0},
+        // Arms that recurse over the rest of a list.
+        {"function: size (int; [int] l) { case (l) { _ : rest -> return 1 + size(rest); _ -> return 0; } return 0; }\n"
+         "print(\"%d\\n\" % size([1, 2, 3]));",
+         "3\n", "", 0},
+        {"function: f (int x) { let (a, b) = (x, x + 1); return a * b; }\nprint(\"%d\\n\" % f(3));", "12\n", "", 0},
+    });
+}
+
 TEST_F(ScriptPatternsTest, ValuePatternsCompareAndNamesBind)
 {
     const std::string arms =
