@@ -38,7 +38,7 @@ const std::vector<std::string>& grammarTexts()
         "n := 3; alias: m = int; alias: k = 2;",
         "let v = 1; case (v) { x -> 1; (a, b) : c -> 2; _ -> 3; }",
         "union: shape { circle float | empty } let s = shape.circle(1.0);\n"
-        "case (s) { circle r -> r; empty -> 0.0; }",
+        "case (s) { circle r -> r; empty -> 0.0; } let [h] = 1 : nil; let t : u = [2, 3]; let (p, _) = (1, 2);",
         "float[4,4]",
         "int[]",
         "(int; float)",
