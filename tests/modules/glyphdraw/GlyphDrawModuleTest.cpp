@@ -2,6 +2,7 @@
 // the same ink, and the module's own argument handling.
 
 #include "LoadedModule.h"
+#include "ScriptedModules.h"
 
 #include "exec/Vector.h"
 #include "types/FixedArray.h"
@@ -139,6 +140,22 @@ TEST_F(GlyphDrawModuleTest, InitFormsKeepAFont)
     EXPECT_GT(number(call("width", {string("A")})), 0.0f);
     EXPECT_EQ(call("init", {}).error, "");
     EXPECT_GT(number(call("width", {string("A")})), 0.0f);
+}
+
+// Scripts that require the module, run where the GL context is current.
+TEST(GlyphDrawScriptTest, ScriptsMeasureDrawAndCatch)
+{
+    ZolTest::HeadlessGL gl;
+    ZolTest::OffscreenTarget target{160, 64};
+    ScriptedModules scripts;
+    EXPECT_EQ(scripts.eval("require glyphdraw; glyphdraw.size(24); glyphdraw.size();")._int, 24);
+    GlyphDraw::size(24);
+    const Box a = GlyphDraw::bounds("A");
+    EXPECT_EQ(scripts.eval("glyphdraw.width(\"A\");")._float, a.max.x - a.min.x);
+    EXPECT_EQ(scripts.eval("glyphdraw.writeAtNL(math.vec2f(0.0, 0.0), \"a\\n\\nb\");")._int, 3);
+    EXPECT_EQ(scripts.eval("glyphdraw.writeAtNL(math.vec2f(0.0, 0.0), \"a\\nb\\n\\n\");")._int, 2);
+    EXPECT_EQ(scripts.text("string r = \"\"; try { glyphdraw.width(nil); } catch (exception e) { r = string(e); } r;"),
+              "exception: \"nil argument to function\"");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // three forms, and the list of loaded modules.
 
 #include "LoadedModule.h"
+#include "ScriptedModules.h"
 
 #include "types/DynamicArray.h"
 #include "types/StringType.h"
@@ -91,6 +92,17 @@ TEST_F(IntrospectModuleTest, UnknownAndNilNamesRaise)
     EXPECT_EQ(call("document_symbol", {string("no.such"), integer(0), integer(0)}).error,
               "no symbol with qualified name no.such exists");
     EXPECT_EQ(call("document_symbol", {nilString(), integer(0), integer(0)}).error, "nil argument to function");
+}
+
+TEST(IntrospectScriptTest, ScriptsListModulesAndCatchUnknownNames)
+{
+    ScriptedModules scripts;
+    EXPECT_EQ(scripts.text("require introspect; string s = \"\"; "
+                           "for_each (n; introspect.document_modules()) s = s + n + \" \"; s;"),
+              "math runtime math_util introspect ");
+    EXPECT_EQ(scripts.text("string r = \"\"; try { introspect.document_symbol(\"no.such\", 0, 0); } "
+                           "catch (exception e) { r = string(e); } r;"),
+              "exception: \"no symbol with qualified name no.such exists\"");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // native calls, and its interfaces' default methods.
 
 #include "LoadedModule.h"
+#include "ScriptedModules.h"
 
 #include "core/Class.h"
 #include "core/ClassInstance.h"
@@ -109,6 +110,13 @@ TEST_F(TestModuleTest, PrintWritesTheObjectsValue)
     EXPECT_EQ(run(callOf(context->globalModule(), "print", {made("a_class", string("x"))})).error, "");
     EXPECT_NE(printed.str().find("\"x\""), std::string::npos) << printed.str();
     EXPECT_EQ(printed.str().back(), '}');
+}
+
+TEST(TestModuleScriptTest, ScriptsCallMethodsOfTheModulesClasses)
+{
+    ScriptedModules scripts;
+    EXPECT_EQ(scripts.text("require test; test.a_class(\"x\").foo();"), "x->a_class.foo");
+    EXPECT_EQ(scripts.text("test.a_class(\"\").foo();"), "->a_class.foo");
 }
 
 } // namespace
