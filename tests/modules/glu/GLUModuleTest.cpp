@@ -5,6 +5,7 @@
 #include "GLUConstants.h"
 
 #include "LoadedModule.h"
+#include "ScriptedModules.h"
 
 #include "core/SymbolicConstant.h"
 #include "exec/Vector.h"
@@ -265,6 +266,16 @@ TEST_F(GLUModuleTest, MipmapsReadOnlyWhatTheArrayHolds)
               "arrays incompatable");
     EXPECT_EQ(build(0, 4, node(array(context->floatType, std::vector<float>(64)))).value._int, GLU_INVALID_ENUM);
     glDeleteTextures(1, &texture);
+}
+
+TEST(GLUScriptTest, ScriptsGetGLUsStrings)
+{
+    ZolTest::HeadlessGL gl;
+    ScriptedModules scripts;
+    EXPECT_EQ(scripts.text("require glu; glu.gluErrorString(glu.GLU_INVALID_ENUM);"),
+              reinterpret_cast<const char*>(gluErrorString(GLU_INVALID_ENUM)));
+    EXPECT_EQ(scripts.text("glu.gluGetString(glu.GLU_VERSION);"),
+              reinterpret_cast<const char*>(gluGetString(GLU_VERSION)));
 }
 
 } // namespace
