@@ -46,7 +46,7 @@ TEST_F(ScriptModulesTest, AModuleBodyDeclaresNamesReachedThroughTheModule)
         {"module: geo { global int a = 4; a = a * 2; } geo.a = geo.a + 1; print(geo.a);", "9", "", 0},
         // What its body uses ends with the body.
         {"module: geo { use math; global int s = max(1, 5); } print(geo.s); print(max(1, 2));", "5",
-         "uncaught: exception: \"attempted to reference unresolved symbol \\\"\\\" at script.qz, line 1, char 84\"\n",
+         "uncaught: exception: \"attempted call to unresolved function \\\"max\\\" at script.qz, line 1, char 82\"\n",
          1},
         // Its locals end with its body.
         {"module: geo { float k = 3.0; } print(geo.k);", "",
@@ -67,7 +67,7 @@ TEST_F(ScriptModulesTest, RequireAndUseLoadModulesFromThePath)
         {"use int; print(max);", "2147483647", "", 0},
         // The names a block uses end with the block.
         {"{ use m; print(v); } v;", "7",
-         "uncaught: exception: \"attempted to reference unresolved symbol \\\"\\\" at script.qz, line 1, char 24\"\n",
+         "uncaught: exception: \"attempted to reference unresolved symbol \\\"v\\\" at script.qz, line 1, char 24\"\n",
          1},
     });
 }

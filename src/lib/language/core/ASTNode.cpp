@@ -34,6 +34,17 @@ std::string ASTNode::heldName(const ASTNode* placeholder)
     return std::string();
 }
 
+const ASTNode* ASTNode::unresolvedCause(const ASTNode* placeholder)
+{
+    for (size_t i = 0; i < placeholder->numArgs(); ++i)
+        if (const ASTNode* inner = ASTNode::of(placeholder->arg(i)))
+        {
+            const ASTNode* cause = unresolvedCause(inner);
+            if (!heldName(cause).empty()) return cause;
+        }
+    return placeholder;
+}
+
 Node* ASTNode::preResolve(NodePatch&) { return this; }
 
 Node* ASTNode::childVisit(NodePatch&, Node* child, size_t) { return child; }

@@ -60,6 +60,10 @@ class ASTNode : public AnnotatedNode
     // What the placeholder is about: the name it resolves, or the fully
     // qualified name of the symbol it holds; empty for neither.
     static std::string heldName(const ASTNode* placeholder);
+    // Where a placeholder's failure started: the innermost placeholder about
+    // a name among its arguments (a call over an unknown call's result waits
+    // for that one), else the placeholder itself.
+    static const ASTNode* unresolvedCause(const ASTNode* placeholder);
 
   private:
     ScopeChain m_scopes;

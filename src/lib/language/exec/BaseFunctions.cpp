@@ -62,15 +62,18 @@ void unresolved(const Node& node, Thread& thread)
     NodeFrame frame(node, thread);
     std::string name;
     std::string position = ", line 0, char 0";
-    if (const ASTNode* placeholder = ASTNode::of(&node))
+    const Symbol* about = node.symbol;
+    if (const ASTNode* unresolved = ASTNode::of(&node))
     {
+        const ASTNode* placeholder = ASTNode::unresolvedCause(unresolved);
+        about = placeholder->symbol;
         name = ASTNode::heldName(placeholder);
         const Name file = placeholder->sourceFileName;
         position = (file.isNull() ? std::string() : file.str()) + ", line " + std::to_string(placeholder->linenum) +
                    ", char " + std::to_string(placeholder->charnum);
     }
     const std::string suffix = " \"" + name + "\" at " + position;
-    if (dynamic_cast<const UnresolvedCall*>(node.symbol)) throw UnresolvedFunctionException(thread, suffix, nullptr);
+    if (dynamic_cast<const UnresolvedCall*>(about)) throw UnresolvedFunctionException(thread, suffix, nullptr);
     throw UnresolvedReferenceException(thread, suffix, nullptr);
 }
 

@@ -24,7 +24,8 @@ void print(const Node& node, Thread& thread);
 void* classAllocate(const Node& node, Thread& thread);
 // A placeholder node that nothing patched: "attempted call to unresolved
 // function" for a call, "attempted to reference unresolved symbol" otherwise,
-// followed by the name in double quotes and the source position.
+// followed by the name in double quotes and the source position, both of the
+// innermost placeholder the failure started from.
 [[noreturn]] void unresolved(const Node& node, Thread& thread);
 // The call of a method without implementation: AbstractCallException naming it.
 [[noreturn]] void abstract(const Node& node, Thread& thread);
