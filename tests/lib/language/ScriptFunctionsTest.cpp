@@ -107,6 +107,8 @@ TEST_F(ScriptFunctionsTest, FunctionErrorsStopTheScript)
         {"let g = \\:(int x) { return x +; }; return 2;", "",
          "script.qz, line 1, char 32: syntax error\nscript.qz, line 1, char 45: Cannot return outside of a function.\n",
          2},
+        // A local of the top level read in a module's body, which no function holds.
+        {"print(\"ran\"); int x = 1; module: m { int y = x; }", "", "script.qz, line 1, char 48: syntax error\n", 2},
         {"function: k(int a) { return 1; 5; }", "", "script.qz, line 1, char 34: Statement unreachable.\n", 2},
         {"function: k(void; int a) { return 1; }", "",
          "script.qz, line 1, char 37: Cannot cast return expression of type int to void in k.\n", 2},
