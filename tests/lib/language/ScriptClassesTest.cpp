@@ -101,6 +101,9 @@ TEST_F(ScriptClassesTest, ListLiteralsTakeTheirFirstElementsType)
          "script.qz, line 1, char 9: cannot construct \"[int]\" list because of inconsistant element types: at "
          "element 2: \"float\" does not match expected \"int\"\n",
          2},
+        // Neither void nor a type variable has values a list could hold.
+        {"[print(\"a\")]", "", "script.qz, line 1, char 13: unable to make a list of void\n", 2},
+        {"['a] x;", "", "script.qz, line 1, char 5: unable to make a list of 'a\n", 2},
         // Reported where the list is written, once the later function is read.
         {"function: f ([int];) {\n  return [1, g()]; }\nfunction: g (float;) { return 2.5; }", "",
          "script.qz, line 2, char 17: cannot construct \"[int]\" list because of inconsistant element types: at "

@@ -575,7 +575,7 @@ Type* arrayType(void* scanner, Type* element)
 Type* listType(void* scanner, Type* element)
 {
     if (!element) return nullptr;
-    if (element == context(scanner).voidType)
+    if (!ListType::canHold(element))
     {
         ParseError(scanner, "unable to make a list of %s", qualifiedName(element).c_str());
         return nullptr;

@@ -74,6 +74,11 @@ Node* NodeAssembler::listNode(NodeList elements)
     for (size_t i = 0; i < elements.size(); ++i)
         if (!elements[i] || !elements[i]->type()) return nullptr;
     const Type* element = elements[0]->type();
+    if (!ListType::canHold(element))
+    {
+        freportError("unable to make a list of %s", qualifiedName(element).c_str());
+        return nullptr;
+    }
     const ListType* list = m_context->listType(element);
     for (size_t i = 1; i < elements.size(); ++i)
     {

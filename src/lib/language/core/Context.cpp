@@ -216,7 +216,7 @@ ListType* Context::listType(const Type* element)
     return outsideArchive([&] {
         const std::string text = "[" + element->fullyQualifiedName().str() + "]";
         if (ListType* known = firstOfKind<ListType>(m_globalModule, lookupName(text))) return known;
-        if (!ListType::headFunction(element->machineRep()))
+        if (!ListType::canHold(element))
         {
             error("a list of \"%s\" cannot hold its elements: they have no value\n", text.c_str());
             throw UnimplementedFeatureException(nullptr);

@@ -130,6 +130,8 @@ T ListType::head(const Node& node, Thread& thread)
     return ValueAccess::load<T>(cellBytes(cell) + listOf(cell)->m_valueOffset);
 }
 
+bool ListType::canHold(const Type* element) { return element && headFunction(element->machineRep()); }
+
 NodeFunc ListType::headFunction(const MachineRep* rep)
 {
     if (rep == FloatRep::_rep) return nodeFunc<float>(head<float>);

@@ -42,6 +42,9 @@ class ListType : public Class
     // The "head" node function reading values of that representation; null
     // for a representation without values.
     static NodeFunc headFunction(const MachineRep* rep);
+    // Whether a list of the type can hold its values (void and type
+    // variables have none to hold).
+    static bool canHold(const Type* element);
 
     // A list of the call's type from every argument in order.
     static void* construct_aggregate(const Node& node, Thread& thread);
