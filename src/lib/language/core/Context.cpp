@@ -278,6 +278,12 @@ const Context::SourceRecord* Context::sourceRecordOfNode(const Node* node) const
     return entry == m_nodeRecords.end() ? nullptr : &entry->second;
 }
 
+void Context::symbolsRecordedFrom(Name source, std::vector<std::pair<const Symbol*, SourceRecord>>& out) const
+{
+    for (const auto& [symbol, record] : m_symbolRecords)
+        if (record.file == source) out.emplace_back(symbol, record);
+}
+
 void* Context::operator new(size_t bytes)
 {
     GarbageCollector::registerCurrentThread();

@@ -240,6 +240,8 @@ class Context
     // The record, or null.
     const SourceRecord* sourceRecordOfSymbol(const Symbol* symbol) const;
     const SourceRecord* sourceRecordOfNode(const Node* node) const;
+    // Every symbol whose record names that source, with its record.
+    void symbolsRecordedFrom(Name source, std::vector<std::pair<const Symbol*, SourceRecord>>& out) const;
 
     // The placeholder symbol of that kind, made with the context.
     template <typename Kind>

@@ -68,6 +68,23 @@ class HashTable
         return probe(key, Traits::hash(key));
     }
 
+    // Drops the entry holding a value equal to the key; false when there is none.
+    template <typename Key>
+    bool remove(const Key& key)
+    {
+        for (Entry** at = &m_buckets[Traits::hash(key) % m_size]; *at; at = &(*at)->next)
+            if (Traits::equal((*at)->value, key))
+            {
+                Entry* e = *at;
+                *at = e->next;
+                e->value.~T();
+                GC_FREE(e);
+                --m_count;
+                return true;
+            }
+        return false;
+    }
+
     unsigned count() const { return m_count; }
     unsigned size() const { return m_size; }
     Entry* bucket(unsigned i) const { return m_buckets[i]; }

@@ -30,6 +30,12 @@ Symbol* SymbolTable::find(Name name) const
     return e ? e->value : nullptr;
 }
 
+bool SymbolTable::removeSingle(const Symbol* symbol)
+{
+    if (find(symbol->name()) != symbol || symbol->nextOverload()) return false;
+    return remove(symbol->name());
+}
+
 bool SymbolTable::exists(const Symbol* symbol) const { return HashTable::find(symbol->name()) != nullptr; }
 
 SymbolTable::Iterator::Iterator(const SymbolTable* table) : m_table(table), m_entry(nullptr), m_bucket(0)

@@ -39,6 +39,8 @@ class SymbolTable : public HashTable<Symbol*, SymbolTableTraits>
     // The head symbol of the name, or null.
     Symbol* find(Name name) const;
     bool exists(const Symbol* symbol) const;
+    // Takes a symbol that is alone under its name out of the table again.
+    bool removeSingle(const Symbol* symbol);
 
     // Walks one table in bucket order, each chain from its head.
     class Iterator

@@ -18,6 +18,8 @@ class SymbolicConstant : public Symbol
     // The type; null while it cannot be resolved.
     const Type* type() const;
     const Value& value() const { return m_value; }
+    // An archive reader sets an object value once the object exists.
+    void setValue(const Value& value) { m_value = value; }
 
     const Type* nodeReturnType(const Node* node) const override;
     // "module.name = type value".

@@ -12,6 +12,10 @@ namespace Qz {
 
 class MachineRep;
 class Object;
+namespace Archive {
+class Reader;
+class Writer;
+} // namespace Archive
 class ReferenceType;
 class Thread;
 
@@ -68,6 +72,15 @@ class Type : public Symbol
     virtual const void* fieldPointer(const Object* object, size_t index) const;
     virtual void constructInstance(void* storage) const;
     virtual void copyInstance(void* from, void* to) const;
+    // The archive payload of the value at `valuePointer`, which for types of
+    // objects points to the object's reference: inline values as their raw
+    // bytes, objects field by field with object ids for object fields.
+    // deserialize fills a fresh value or object from the payload, leaving
+    // object ids where objects belong; reconstitute replaces those ids once
+    // every object of the archive exists.
+    virtual void serialize(Archive::Writer& writer, const void* valuePointer) const;
+    virtual void deserialize(Archive::Reader& reader, void* valuePointer) const;
+    virtual void reconstitute(Archive::Reader& reader, Object* object) const;
 
     // Prints the value stored at the pointer through outputValueRecursive.
     void outputValue(std::ostream& out, void* valuePointer, bool flag) const;
@@ -82,6 +95,7 @@ class Type : public Symbol
     bool isPattern() const { return (m_typeFlags & PatternFlag) != 0; }
     bool isReferenceType() const { return (m_typeFlags & ReferenceFlag) != 0; }
     bool isTypeVariable() const { return (m_typeFlags & TypeVariableFlag) != 0; }
+    bool isArchivable() const { return (m_typeFlags & ArchivableFlag) != 0; }
 
     // Every type a possibly dotted name denotes from the context's global module.
     static void typesNamed(const Context* context, Name name, std::vector<const Type*>& out);

@@ -97,6 +97,8 @@ class ParameterVariable : public StackVariable
 
     bool hasDefault() const { return m_hasDefault; }
     const Value& defaultValue() const { return m_defaultValue; }
+    // An archive reader sets an object default once the object exists.
+    void setDefaultValue(const Value& value) { m_defaultValue = value; }
 
   private:
     Value m_defaultValue;

@@ -5,12 +5,21 @@
 #include "core/Type.h"
 #include "exec/QzProcess.h"
 #include "exec/Value.h"
+#include "exec/Exception.h"
+#include "modules/ArchiveReader.h"
+#include "modules/ArchiveWriter.h"
 #include "modules/Environment.h"
 
 #include <cctype>
+#include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Qz {
@@ -34,6 +43,101 @@ std::string inDirectory(std::string path, const std::string& file)
 {
     if (!path.empty() && path.back() != '/') path += '/';
     return path + file;
+}
+
+// The modification time of a file, or -1.
+long long modificationTime(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return -1;
+    return (long long)status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
+}
+
+// Writes the bytes beside `path` and renames them over it only after a
+// checked flush and close, so a failure leaves no file, not a truncated one.
+bool writeWhole(const std::string& path, const std::string& bytes)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    FILE* file = fdopen(fd, "wb");
+    if (!file)
+    {
+        close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && chmod(temporary.c_str(), 0644) == 0 && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+// Loads the source with every symbol and node marked for the archive, then
+// writes name.qzc (and with documentation, name.qzd) beside it.
+Module* compileOnDemand(const std::string& qz, const std::string& qzc, Name name, Process* process, Context* context)
+{
+    const bool archiving = context->archiving();
+    struct Restore
+    {
+        Context* context;
+        bool archiving;
+        ~Restore() { context->setArchiving(archiving); }
+    } restore{context, archiving};
+    context->setArchiving(true);
+    context->setAnnotate(true);
+    Module* module = Module::loadSource(qz, name, process, context);
+    if (!module) return nullptr;
+    std::string bytes;
+    std::ostringstream documentation;
+    size_t documented = 0;
+    try
+    {
+        Archive::Writer writer(process, context);
+        writer.setDebugOutput(Module::_debugArchive);
+        writer.setAnnotate(true);
+        std::vector<const Symbol*> symbols;
+        writer.collectSymbolsFromFile(context->internName(qz), symbols);
+        std::set<std::string> names;
+        writer.collectNames(symbols, names);
+        writer.add(symbols);
+        writer.add(names);
+        bytes = writer.write();
+        if (Module::_compileDocs) documented = writer.writeDocumentation(documentation);
+    }
+    catch (const Exception& e)
+    {
+        // The module is loaded from its source all the same, every time.
+        std::cerr << "WARNING: unable to compile " << qzc << ": " << e.what() << std::endl;
+        return module;
+    }
+    if (!writeWhole(qzc, bytes))
+    {
+        std::cerr << "ERROR: Unable to open output file" << std::endl;
+        throw FileOpenErrorException(nullptr);
+    }
+    std::cout << "INFO: compiled " << qzc << std::endl;
+    if (documented)
+    {
+        const std::string qzd = qzc.substr(0, qzc.size() - 1) + "d";
+        if (!writeWhole(qzd, documentation.str()))
+        {
+            std::cerr << "ERROR: Unable to open output file" << std::endl;
+            throw FileOpenErrorException(nullptr);
+        }
+        std::cout << "INFO: compiled " << qzd << std::endl;
+    }
+    return module;
+}
+
+// The archives being read, so that one requiring itself fails instead of recursing.
+std::set<std::string>& archivesBeingRead()
+{
+    static std::set<std::string> reading;
+    return reading;
 }
 
 } // namespace
@@ -83,10 +187,12 @@ Module* Module::load(Name name, Process* process, Context* context)
         Module* module = nullptr;
         if (const std::string so = inDirectory(directory, file + ".so"); fileOK(so))
             module = loadDSO(so, name, 0, process, context);
-        else if (const std::string qzc = inDirectory(directory, file + ".qzc"); fileOK(qzc))
+        else if (const std::string qzc = inDirectory(directory, file + ".qzc"), qz = inDirectory(directory, file + ".qz");
+                 fileOK(qzc) && !(_compileOnDemand && fileOK(qz) && modificationTime(qz) > modificationTime(qzc)))
             module = loadQZC(qzc, name, process, context);
-        else if (const std::string qz = inDirectory(directory, file + ".qz"); fileOK(qz))
-            module = loadSource(qz, name, process, context);
+        else if (fileOK(qz))
+            module = _compileOnDemand ? compileOnDemand(qz, qzc, name, process, context)
+                                      : loadSource(qz, name, process, context);
         if (module) return module;
     }
     return nullptr;
@@ -135,11 +241,47 @@ Module* Module::loadDSO(const std::string& path, Name name, int, Process* proces
     return module;
 }
 
-Module* Module::loadQZC(const std::string& path, Name, Process*, Context*)
+Module* Module::loadQZC(const std::string& path, Name name, Process* process, Context* context)
 {
-    // This build reads no compiled archives: the file counts as unreadable.
-    std::cerr << "ERROR: failed to load qzc file " << path << std::endl;
-    return nullptr;
+    const auto failed = [&] {
+        std::cerr << "ERROR: failed to load qzc file " << path << std::endl;
+        return nullptr;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return failed();
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !archivesBeingRead().insert(path).second) return failed();
+    Module* result = nullptr;
+    bool read = false;
+    const auto header = [&] { std::cerr << "ERROR: while loading qzc module \"" << path << "\"" << std::endl; };
+    try
+    {
+        Archive::Reader reader(process, context);
+        reader.setDebugOutput(_debugArchive);
+        const Context::ReadingSource source(context, path);
+        reader.read(bytes.data(), bytes.size());
+        for (Module* module : reader.modulesCreated())
+        {
+            module->setLocation(path);
+            const std::string own = module->name().str();
+            if (path.size() >= own.size() + 4 && path.compare(path.size() - own.size() - 4, own.size(), own) == 0)
+                result = module;
+        }
+        read = true;
+    }
+    catch (const std::exception& e)
+    {
+        header();
+        std::cerr << "ERROR: " << e.what() << std::endl;
+    }
+    catch (...)
+    {
+        header();
+        std::cerr << "ERROR: unknown exception" << std::endl;
+    }
+    archivesBeingRead().erase(path);
+    if (!read) return failed();
+    return result ? result : new Module(context, name.c_str());
 }
 
 Module* Module::loadSource(const std::string& path, Name name, Process* process, Context* context)

@@ -5,6 +5,9 @@
 #include "core/ReferenceType.h"
 #include "exec/BaseFunctions.h"
 #include "exec/Exception.h"
+#include "modules/ArchiveExpression.h"
+#include "modules/ArchiveReader.h"
+#include "modules/ArchiveWriter.h"
 #include "exec/GarbageCollector.h"
 #include "exec/MachineReps.h"
 #include "exec/QzProcess.h"
@@ -351,6 +354,33 @@ void DynamicArrayType::erase(const Node& node, Thread& thread)
     if (length == 0 || index < 0 || count < 0 || size_t(index) + size_t(count) > length)
         throw OutOfRangeException(thread, nullptr);
     array->erase(size_t(index), size_t(count));
+}
+
+} // namespace Qz
+
+namespace Qz {
+
+void DynamicArrayType::serialize(Archive::Writer& writer, const void* valuePointer) const
+{
+    const auto* array = *static_cast<const DynamicArray* const*>(valuePointer);
+    writer.writeU64(array->count());
+    Type::serialize(writer, valuePointer);
+}
+
+void DynamicArrayType::deserialize(Archive::Reader& reader, void* valuePointer) const
+{
+    auto* array = *static_cast<DynamicArray**>(valuePointer);
+    const size_t elementBytes =
+        Archive::valueForm(m_elementType) == Archive::ValueForm::Inline ? size_t(m_elementType->machineRep()->size) : 4;
+    // Refused at once when the rest of the archive cannot hold that many elements.
+    const uint64_t count = reader.readCount(elementBytes ? elementBytes : 1);
+    array->resize(size_t(count));
+    Type::deserialize(reader, valuePointer);
+}
+
+void DynamicArrayType::reconstitute(Archive::Reader& reader, Object* object) const
+{
+    Type::reconstitute(reader, object);
 }
 
 } // namespace Qz

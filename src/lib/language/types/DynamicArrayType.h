@@ -27,6 +27,10 @@ class DynamicArrayType : public Class
     // An array with every length 0 and no buffer.
     Object* newObject() const override;
     size_t objectSize() const override;
+    // Archived as a u64 element count and the elements.
+    void serialize(Archive::Writer& writer, const void* valuePointer) const override;
+    void deserialize(Archive::Reader& reader, void* valuePointer) const override;
+    void reconstitute(Archive::Reader& reader, Object* object) const override;
     Value nodeEval(const Node* node, Thread& thread) const override;
     void deleteObject(Object* object) const override;
     using Class::match;

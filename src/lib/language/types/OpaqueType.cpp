@@ -2,7 +2,9 @@
 
 #include "core/Function.h"
 #include "core/ReferenceType.h"
+#include "exec/Exception.h"
 #include "exec/MachineReps.h"
+#include "modules/ArchiveWriter.h"
 #include "exec/ValueAccess.h"
 #include "types/BoxedValue.h"
 #include "types/Declarations.h"
@@ -109,6 +111,16 @@ void** __C_EQ__PointerAmp__PointerAmp__Pointer(void** reference, void* value)
 void* __C_QMark_Colon__bool_Pointer_Pointer(bool condition, void* chosen, void* other)
 {
     return condition ? chosen : other;
+}
+
+} // namespace Qz
+
+namespace Qz {
+
+void OpaqueType::serialize(Archive::Writer& writer, const void* valuePointer) const
+{
+    if (*static_cast<void* const*>(valuePointer)) throw UnarchivableObjectException(nullptr);
+    Type::serialize(writer, valuePointer);
 }
 
 } // namespace Qz

@@ -17,6 +17,8 @@ class OpaqueType : public PrimitiveType
     void load() override;
     // A boxed null handle.
     Object* newObject() const override;
+    // Only the null handle can be archived: a handle means nothing in another process.
+    void serialize(Archive::Writer& writer, const void* valuePointer) const override;
     Value nodeEval(const Node* node, Thread& thread) const override;
     void nodeEval(void* out, const Node* node, Thread& thread) const override;
     using Type::outputValue;

@@ -3,6 +3,8 @@
 #include "compiler/QzLangContext.h"
 #include "core/Name.h"
 #include "exec/Exception.h"
+#include "modules/ArchiveReader.h"
+#include "modules/ArchiveWriter.h"
 #include "exec/GarbageCollector.h"
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
@@ -188,5 +190,24 @@ void StringType::outputQuotedCodePoint(std::ostream& out, int32_t codePoint, cha
 {
     outputQuotedString(out, encodeCodePoint(codePoint), quote);
 }
+
+} // namespace Qz
+
+namespace Qz {
+
+void StringType::serialize(Archive::Writer& writer, const void* valuePointer) const
+{
+    const auto* string = *static_cast<const String* const*>(valuePointer);
+    const char* text = string && string->text ? string->text : "";
+    writer.writeBytes(text, std::strlen(text) + 1);
+}
+
+void StringType::deserialize(Archive::Reader& reader, void* valuePointer) const
+{
+    auto* string = *static_cast<String**>(valuePointer);
+    string->set(reader.readText().c_str());
+}
+
+void StringType::reconstitute(Archive::Reader&, Object*) const {}
 
 } // namespace Qz

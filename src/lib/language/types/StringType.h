@@ -58,6 +58,10 @@ class StringType : public Class
     DynamicArray* newArray(const std::vector<std::string>& texts) const;
 
     void load() override;
+    // Archived as the text and a zero byte.
+    void serialize(Archive::Writer& writer, const void* valuePointer) const override;
+    void deserialize(Archive::Reader& reader, void* valuePointer) const override;
+    void reconstitute(Archive::Reader& reader, Object* object) const override;
     Object* newObject() const override;
     size_t objectSize() const override;
     void deleteObject(Object* object) const override;

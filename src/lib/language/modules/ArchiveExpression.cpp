@@ -1,0 +1,57 @@
+#include "modules/ArchiveExpression.h"
+
+#include "core/Class.h"
+#include "core/Function.h"
+#include "core/Type.h"
+#include "core/Variable.h"
+#include "exec/MachineRep.h"
+#include "exec/Node.h"
+#include "exec/PartialApplicationFunctions.h"
+#include "exec/StructuralFunctions.h"
+#include "modules/NameType.h"
+
+namespace Qz {
+namespace Archive {
+
+ValueForm valueForm(const Type* type)
+{
+    if (!type || type->isPattern() || type->isTypeVariable() || type->isReferenceType()) return ValueForm::None;
+    if (dynamic_cast<const NameType*>(type)) return ValueForm::None;
+    if (dynamic_cast<const PrimitiveType*>(type)) return ValueForm::Inline;
+    if (dynamic_cast<const Class*>(type)) return ValueForm::Object;
+    return ValueForm::None;
+}
+
+ExpressionKind expressionKind(const Node* node)
+{
+    const Symbol* symbol = node->symbol;
+    if (dynamic_cast<const Function*>(symbol)) return ExpressionKind::Call;
+    if (dynamic_cast<const MemberVariable*>(symbol)) return ExpressionKind::Unencodable;
+    if (dynamic_cast<const StackVariable*>(symbol)) return ExpressionKind::StackVariable;
+    if (dynamic_cast<const GlobalVariable*>(symbol)) return ExpressionKind::GlobalVariable;
+    if (const auto* type = dynamic_cast<const Type*>(symbol); type && valueForm(type) != ValueForm::None)
+        return ExpressionKind::Constant;
+    return ExpressionKind::Unencodable;
+}
+
+OpCode callOp(const Node* node)
+{
+    const auto* function = static_cast<const Function*>(node->symbol);
+    if (dynamic_cast<const NoOp*>(function)) return OpNoOp;
+    if (dynamic_cast<const Curry*>(function) || dynamic_cast<const DynamicPartialEvaluate*>(function) ||
+        dynamic_cast<const DynamicPartialApplication*>(function))
+        return OpPartialCall;
+    const Type* type = node->type();
+    if (dynamic_cast<const MemberFunction*>(function) && type && node->func == type->machineRep()->callMethod)
+        return OpMethodCall;
+    const size_t n = node->numArgs();
+    if (n != size_t(function->numArgs() + function->numFreeVariables()) || function->isPolymorphic() ||
+        function->hasPattern() || function->hasRepeatingPattern())
+        return OpCall;
+    for (size_t i = 0; i < n; ++i)
+        if (!node->arg(i) || node->arg(i)->type() != function->argType(int(i))) return OpCall;
+    return OpExactCall;
+}
+
+} // namespace Archive
+} // namespace Qz

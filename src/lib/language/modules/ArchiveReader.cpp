@@ -1,0 +1,761 @@
+#include "modules/ArchiveReader.h"
+
+#include "compiler/NodeAssembler.h"
+#include "compiler/QzLangContext.h"
+#include "core/Class.h"
+#include "core/Context.h"
+#include "core/Function.h"
+#include "core/SymbolTable.h"
+#include "core/SymbolicConstant.h"
+#include "core/Type.h"
+#include "core/Variable.h"
+#include "exec/BorrowedThread.h"
+#include "exec/Exception.h"
+#include "exec/GarbageCollector.h"
+#include "exec/Node.h"
+#include "exec/NodePrinter.h"
+#include "exec/Object.h"
+#include "exec/PartialApplicationFunctions.h"
+#include "exec/QzProcess.h"
+#include "exec/Thread.h"
+#include "modules/ArchiveExpression.h"
+#include "modules/Module.h"
+#include "types/DynamicArrayType.h"
+#include "types/OpaqueType.h"
+#include "types/StringType.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace Qz {
+namespace Archive {
+
+namespace {
+
+// The smallest encodings, for counts checked against the bytes left.
+constexpr size_t unitBytes = 6;      // OpScope, a name id, a kind op
+constexpr size_t parameterBytes = 9; // two name ids and the has-default byte
+constexpr size_t expressionBytes = 1;
+
+// The attribute bits a function defined in the language may carry; the
+// others (native, data node, per-node function...) would make the engine
+// look for code an archive cannot hold.
+constexpr unsigned languageAttributes = Function::AttrOperator | Function::AttrCommutative | Function::AttrCast |
+                                        Function::AttrLossy | Function::AttrPure | Function::AttrNoSideEffects |
+                                        Function::AttrNotNative | Function::AttrLambda | Function::AttrPureIfArgsPure |
+                                        Function::AttrUnstored;
+
+template <typename Kind> Kind* firstOf(Symbol* symbol)
+{
+    for (Symbol* s = symbol ? symbol->firstOverload() : nullptr; s; s = s->nextOverload())
+        if (auto* kind = dynamic_cast<Kind*>(s)) return kind;
+    return nullptr;
+}
+
+bool isInitFunction(const Function* function)
+{
+    const Name name = function->name();
+    return !name.isNull() && name.size() >= 7 && std::strncmp(name.c_str(), "__init", 6) == 0;
+}
+
+// The function whose frame holds a stack variable.
+const Function* owningFunction(const Symbol* symbol)
+{
+    for (const Symbol* s = symbol->scope(); s; s = s->scope())
+        if (const auto* function = dynamic_cast<const Function*>(s)) return function;
+    return nullptr;
+}
+
+} // namespace
+
+Reader::Reader(Process* process, Context* context) : m_process(process), m_context(context)
+{
+    GarbageCollector::disable();
+}
+
+Reader::~Reader()
+{
+    if (m_collectorOff) GarbageCollector::enable();
+}
+
+void Reader::fail(const std::string& line)
+{
+    if (!line.empty()) std::cout << line << std::endl;
+    throw ArchiveReadFailureException(nullptr);
+}
+
+void Reader::enter()
+{
+    if (++m_depth > maximumExpressionDepth()) fail();
+}
+
+uint32_t Reader::readCount32(size_t minimumItemBytes) { return uint32_t(m_in->count(m_in->u32(), minimumItemBytes)); }
+
+uint64_t Reader::readCount(size_t minimumItemBytes) { return m_in->count(m_in->u64(), minimumItemBytes); }
+
+Name Reader::readNameId()
+{
+    const uint32_t id = m_in->u32();
+    if (id >= m_names.size()) fail();
+    return m_names[id];
+}
+
+Object* Reader::objectOfId(uint64_t id, const Type* expected)
+{
+    if (id == 0) return nullptr;
+    if (id >= m_objects.size()) fail();
+    Object* object = m_objects[size_t(id)];
+    const auto* wanted = dynamic_cast<const Class*>(expected);
+    const auto* actual = dynamic_cast<const Class*>(object->type);
+    if (object->type != expected && !(wanted && actual && actual->isA(wanted))) fail();
+    return object;
+}
+
+void Reader::read(const char* data, size_t size)
+{
+    ByteSource in(data, size);
+    m_in = &in;
+    NodeAssembler assembler(m_context, m_process, nullptr);
+    assembler.setReduceConstants(false);
+    assembler.setAllowUnresolved(false);
+    m_assembler = &assembler;
+    try
+    {
+        readDeclarations(size);
+    }
+    catch (...)
+    {
+        // A module this read made would otherwise stand half-declared in the
+        // way of the next directory's copy.
+        for (auto it = m_modulesCreated.rbegin(); it != m_modulesCreated.rend(); ++it)
+            if (Symbol* scope = (*it)->scope(); scope && scope->table()) scope->table()->removeSingle(*it);
+        m_modulesCreated.clear();
+        throw;
+    }
+    m_assembler = nullptr;
+    m_in = nullptr;
+    runInitFunctions();
+}
+
+void Reader::readDeclarations(size_t size)
+{
+    ByteSource& in = *m_in;
+    if (size < 16) throw ArchiveUnknownFormatException(nullptr);
+    const uint32_t magic = in.u32();
+    const uint32_t version = in.u32();
+    if (magic != magicNumber() || version > fileVersionNumber()) throw ArchiveUnknownFormatException(nullptr);
+    in.u32();
+    in.u32();
+    readNameTable();
+    readRequiredModules();
+    const uint32_t units = readCount32(unitBytes);
+    for (m_pass = 0; m_pass < 2; ++m_pass)
+        for (uint32_t i = 0; i < units; ++i)
+            readPartial();
+    readDerivedTypes();
+    for (uint32_t i = 0; i < units; ++i)
+        readFull();
+    readObjects();
+    if (in.left() != 0) fail();
+    fixObjectIds();
+    if (m_debug)
+        for (const Function* function : m_functionsRead)
+        {
+            std::cout << "> " << *function << " -> ";
+            if (function->body()) NodePrinter(function->body(), std::cout, NodePrinter::Prefix).traverse();
+            std::cout << std::endl;
+        }
+}
+
+void Reader::runInitFunctions()
+{
+    // The declarations are in the context's tables now: release ours and run
+    // the initialisation functions with the collector on.
+    std::vector<Function*, GCAllocator<Function*>> init(m_initFunctions.begin(), m_initFunctions.end());
+    m_names.clear();
+    m_objects.clear();
+    m_symbolsByName.clear();
+    m_functionsRead.clear();
+    m_functionsById.clear();
+    m_bodiesRead.clear();
+    m_constantsToFix.clear();
+    m_defaultsToFix.clear();
+    m_symbolicConstantsToFix.clear();
+    m_initFunctions.clear();
+    m_collectorOff = false;
+    GarbageCollector::enable();
+    if (!m_runInit || !m_process) return;
+    for (const Function* function : init)
+    {
+        BorrowedThread thread(m_process);
+        Thread::ValueVector none;
+        thread->call(function, none, false);
+    }
+}
+
+void Reader::readNameTable()
+{
+    const uint32_t count = readCount32(1);
+    m_names.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        m_names.push_back(m_context->internName(m_in->text()));
+}
+
+void Reader::readRequiredModules()
+{
+    const uint32_t count = readCount32(4);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Name name = readNameId();
+        if (m_debug) std::cout << "> loading module " << name.str() << std::endl;
+        Module::load(name, m_process, m_context);
+    }
+}
+
+void Reader::readScope()
+{
+    if (m_in->u8() != OpScope) fail();
+    const Name name = readNameId();
+    if (name.size() == 0)
+    {
+        m_assembler->popScopeToRoot();
+        m_current = m_assembler->scope();
+        return;
+    }
+    Symbol* scope = m_context->globalModule()->findSymbolByQualifiedName(name, true);
+    if (!scope) fail("ERROR: failed to find scope: " + name.str());
+    m_assembler->popScopeToRoot();
+    m_assembler->pushScope(scope, true);
+    m_current = scope;
+}
+
+void Reader::record(Symbol* symbol) { m_symbolsByName[symbol->fullyQualifiedName().c_str()] = symbol; }
+
+Symbol* Reader::lookUpChild(Name name) const
+{
+    Symbol* scope = m_assembler->scope();
+    return scope ? scope->findSymbol(name) : nullptr;
+}
+
+void Reader::readPositions()
+{
+    // Each at most once, in the order name, line, column; a position op
+    // after these is taken for the node's own op and refused there.
+    if (m_in->peek() == OpSourceName)
+    {
+        m_in->u8();
+        m_assembler->setSourceName(readNameId().c_str());
+    }
+    if (m_in->peek() == OpSourceLine)
+    {
+        m_in->u8();
+        m_assembler->setLine(m_in->u16());
+    }
+    if (m_in->peek() == OpSourceChar)
+    {
+        m_in->u8();
+        m_assembler->setChar(m_in->u16());
+    }
+}
+
+void Reader::readPartial(bool top)
+{
+    if (top) readScope();
+    readPositions();
+    const uint8_t op = m_in->u8();
+    switch (op)
+    {
+    case OpNone:
+    case OpAlias:
+        return;
+    case OpModule:
+    case OpNamespace:
+    case OpStackVariable:
+    case OpGlobalVariable:
+    case OpSymbolicConstant:
+    case OpFunction:
+        break;
+    default:
+        // Classes, unions, methods and member variables are not rebuilt by this reader.
+        fail();
+    }
+    const Name name = readNameId();
+    if (name.size() == 0) fail();
+    enter();
+    switch (op)
+    {
+    case OpModule:
+        readPartialModule(name);
+        break;
+    case OpNamespace:
+        readPartialNamespace(name);
+        break;
+    case OpStackVariable:
+    case OpGlobalVariable:
+        if (m_pass == 1) readPartialVariable(name, op == OpStackVariable);
+        break;
+    case OpSymbolicConstant:
+        if (m_pass == 1) readPartialConstant(name);
+        break;
+    case OpFunction:
+        if (m_pass == 1) readPartialFunction(name);
+        break;
+    }
+    leave();
+}
+
+void Reader::readPartialChildren()
+{
+    const uint8_t op = m_in->u8();
+    if (op == OpNoChildren) return;
+    if (op != OpChildren) fail("Bad op = " + std::to_string(op));
+    // Only scopes hold children.
+    if (!m_current || !(m_current->isScope() || dynamic_cast<Function*>(m_current))) fail();
+    m_assembler->pushScope(m_current, true);
+    const uint32_t count = readCount32(1);
+    for (uint32_t i = 0; i < count; ++i)
+        readPartial(false);
+    m_assembler->popScope();
+}
+
+void Reader::readPartialModule(Name name)
+{
+    Module* module;
+    if (m_pass == 0)
+    {
+        if (!Module::validModuleName(name.c_str()) || std::strchr(name.c_str(), '.')) fail();
+        if (m_debug) std::cout << "> declare module " << name.str() << std::endl;
+        const bool existed = firstOf<Module>(lookUpChild(name)) != nullptr;
+        m_assembler->pushModuleScope(name);
+        module = dynamic_cast<Module*>(m_assembler->scope());
+        if (!module) fail();
+        if (!existed) m_modulesCreated.push_back(module);
+        record(module);
+    }
+    else
+    {
+        module = firstOf<Module>(lookUpChild(name));
+        if (!module) fail();
+        m_assembler->pushScope(module, true);
+    }
+    m_current = module;
+    readPartialChildren();
+    m_assembler->popScope();
+    m_current = m_assembler->scope();
+}
+
+void Reader::readPartialNamespace(Name name)
+{
+    Namespace* space;
+    if (m_pass == 0)
+    {
+        space = m_assembler->declareNamespace(name);
+        if (m_debug) std::cout << "> declare namespace " << space->fullyQualifiedName().str() << std::endl;
+        record(space);
+    }
+    else
+    {
+        space = firstOf<Namespace>(lookUpChild(name));
+        if (!space) fail();
+    }
+    m_assembler->pushScope(space, true);
+    m_current = space;
+    readPartialChildren();
+    m_assembler->popScope();
+    m_current = m_assembler->scope();
+}
+
+void Reader::readPartialVariable(Name name, bool stack)
+{
+    const Name typeName = readNameId();
+    const uint32_t attributes = m_in->u32();
+    const Type* type = findType(typeName);
+    if (valueForm(type) == ValueForm::None && !dynamic_cast<const Class*>(type)) fail();
+    Variable* variable;
+    if (stack)
+    {
+        // A stack variable belongs to the frame of the function being read.
+        if (!m_function || m_assembler->scope() != m_current) fail();
+        if (m_debug) std::cout << "> declare stack variable " << typeName.str() << " " << name.str() << std::endl;
+        variable = m_assembler->declareStackVariable(type, name, attributes);
+    }
+    else
+    {
+        if (m_debug) std::cout << "> declare global variable " << typeName.str() << " " << name.str() << std::endl;
+        variable = m_assembler->declareGlobalVariable(type, name);
+    }
+    record(variable);
+    Symbol* saved = m_current;
+    m_current = variable;
+    readPartialChildren();
+    m_current = saved;
+}
+
+Value Reader::readValue(const Type* type, bool& isObject)
+{
+    Value value;
+    isObject = false;
+    switch (valueForm(type))
+    {
+    case ValueForm::Inline:
+        type->deserialize(*this, value._bytes);
+        // A handle from another process means nothing here.
+        if (dynamic_cast<const OpaqueType*>(type) && value._Pointer) fail();
+        break;
+    case ValueForm::Object:
+        value = Value::holding(uint64_t(readObjectId()));
+        isObject = true;
+        break;
+    case ValueForm::None:
+        fail();
+    }
+    return value;
+}
+
+void Reader::readPartialConstant(Name name)
+{
+    const Type* type = findType(readNameId());
+    bool isObject;
+    const Value value = readValue(type, isObject);
+    auto* constant = new SymbolicConstant(m_context, name.c_str(), type, value);
+    record(constant);
+    if (Symbol* scope = m_assembler->scope()) scope->addSymbol(constant);
+    if (isObject) m_symbolicConstantsToFix.emplace_back(constant, uint32_t(value._int64));
+    if (m_debug) std::cout << "> declare symbolic constant " << name.str() << std::endl;
+    Symbol* saved = m_current;
+    m_current = constant;
+    readPartialChildren();
+    m_current = saved;
+}
+
+void Reader::readPartialFunction(Name name)
+{
+    const uint32_t id = m_in->u32();
+    if (id == 0 || m_functionsById.count(id)) fail();
+    const Type* result = findType(readNameId());
+    const uint32_t arguments = readCount32(parameterBytes);
+    const uint32_t freeVariables = readCount32(parameterBytes);
+    const uint32_t attributes = m_in->u32();
+    if ((attributes & ~languageAttributes) != 0 || arguments > 0xffff) fail();
+    std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>> parameters;
+    for (uint32_t i = 0; i < arguments; ++i)
+    {
+        const Name parameterName = readNameId();
+        const Type* type = findType(readNameId());
+        const uint8_t hasDefault = m_in->u8();
+        if (hasDefault > 1 || (valueForm(type) == ValueForm::None && !dynamic_cast<const Class*>(type))) fail();
+        ParameterVariable* parameter;
+        if (hasDefault)
+        {
+            bool isObject;
+            const Value value = readValue(type, isObject);
+            parameter = new ParameterVariable(m_context, parameterName.c_str(), type, 3, isObject ? Value() : value);
+            if (isObject) m_defaultsToFix.emplace_back(parameter, uint32_t(value._int64));
+        }
+        else parameter = new ParameterVariable(m_context, parameterName.c_str(), type, 3);
+        parameters.push_back(parameter);
+    }
+    auto* function = new Function(m_context, name.c_str(), result, int(arguments), parameters.data(),
+                                  static_cast<Node*>(nullptr), attributes | Function::AttrNotNative);
+    Symbol* scope = m_assembler->scope();
+    if (!scope) fail();
+    scope->addSymbol(function);
+    m_functionsById[id] = function;
+    m_functionsRead.push_back(function);
+    m_assembler->pushScope(function, true);
+    m_assembler->newStackFrame();
+    for (uint32_t i = 0; i < freeVariables; ++i)
+    {
+        const Name freeName = readNameId();
+        const Type* type = findType(readNameId());
+        m_in->u8();
+        function->addSymbol(m_assembler->declareFreeVariable(type, freeName));
+    }
+    if (m_debug) std::cout << "> declared function: " << *function << std::endl;
+    record(function);
+    m_assembler->popScope();
+    m_assembler->endStackFrame();
+    m_current = m_assembler->scope();
+}
+
+void Reader::readDerivedTypes()
+{
+    const uint32_t count = readCount32(4);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Type* type = findType(readNameId());
+        if (m_debug) std::cout << "> derived " << type->fullyQualifiedName().str() << std::endl;
+    }
+}
+
+void Reader::readFull(bool top)
+{
+    if (top) readScope();
+    const uint8_t op = m_in->u8();
+    if (op == OpNone) return;
+    const Name name = readNameId();
+    auto found = m_symbolsByName.find(name.c_str());
+    Symbol* symbol = found == m_symbolsByName.end() ? nullptr : found->second;
+    enter();
+    switch (op)
+    {
+    case OpModule:
+    case OpNamespace:
+    {
+        const bool module = op == OpModule;
+        if (module ? !dynamic_cast<Module*>(symbol) : !dynamic_cast<Namespace*>(symbol)) fail();
+        m_assembler->pushScope(symbol, true);
+        m_current = symbol;
+        readFullChildren();
+        m_assembler->popScope();
+        m_current = m_assembler->scope();
+        break;
+    }
+    case OpStackVariable:
+        if (!dynamic_cast<StackVariable*>(symbol)) fail();
+        break;
+    case OpGlobalVariable:
+        if (!dynamic_cast<GlobalVariable*>(symbol)) fail();
+        break;
+    case OpFunction:
+        if (!dynamic_cast<Function*>(symbol)) fail();
+        readFunctionBody(name);
+        break;
+    default:
+        fail();
+    }
+    leave();
+}
+
+void Reader::readFullChildren()
+{
+    const uint8_t op = m_in->u8();
+    if (op == OpNoChildren) return;
+    if (op != OpChildren) fail("Bad op = " + std::to_string(op));
+    if (!m_current || !(m_current->isScope() || dynamic_cast<Function*>(m_current))) fail();
+    m_assembler->pushScope(m_current, true);
+    const uint32_t count = readCount32(1);
+    for (uint32_t i = 0; i < count; ++i)
+        readFull(false);
+    m_assembler->popScope();
+}
+
+void Reader::readFunctionBody(Name name)
+{
+    const uint32_t id = m_in->u32();
+    auto found = m_functionsById.find(id);
+    if (found == m_functionsById.end()) fail();
+    Function* function = found->second;
+    // The id must be this name's, and each body is read once.
+    if (function->fullyQualifiedName() != name || !m_bodiesRead.emplace(function, true).second) fail();
+    if (m_debug) std::cout << ">> func: " << *function << std::endl;
+    Function* outer = m_function;
+    m_function = function;
+    m_assembler->pushScope(function, true);
+    m_current = function;
+    const int pass = m_pass;
+    m_pass = 0;
+    readPartialChildren();
+    m_assembler->newStackFrame();
+    NodeAssembler::SymbolList parameters = m_assembler->emptySymbolList();
+    for (int i = 0; function->parameter(i); ++i)
+        parameters.vector->push_back(function->parameter(i));
+    m_assembler->declareParameters(parameters);
+    m_assembler->removeSymbolList(parameters);
+    m_pass = 1;
+    m_current = function;
+    readPartialChildren();
+    m_pass = pass;
+    function->setFrameSize(m_assembler->endStackFrame());
+    m_current = function;
+    function->setBody(readExpression(0));
+    if (m_debug) std::cout << "> read body of " << *function << std::endl;
+    m_current = function;
+    readFullChildren();
+    m_assembler->popScope();
+    m_current = function;
+    m_function = outer;
+    if (isInitFunction(function)) m_initFunctions.push_back(function);
+}
+
+const Type* Reader::findType(Name name)
+{
+    std::vector<const Type*> types;
+    Type::typesNamed(m_context, name, types);
+    if (!types.empty()) return types.front();
+    // Only ever parsed as a type: no statement in the text can run.
+    const Type* type = name.size() ? m_context->parseType(name.c_str(), m_process) : nullptr;
+    if (!type) fail("ERROR: failed to find type " + name.str());
+    return type;
+}
+
+const Function* Reader::findFunction(Name name)
+{
+    Symbol* found = m_context->globalModule()->findSymbolByQualifiedName(name, false);
+    if (auto* function = firstOf<Function>(found)) return function;
+    std::cout << "ABORT: Failed to find function " << name.str() << std::endl;
+    Symbol* scope = m_assembler->scope();
+    std::cout << "scope is: " << (scope ? scope->fullyQualifiedName().str() : std::string()) << std::endl;
+    const Name source = m_assembler->sourceName();
+    std::cout << "source location is: " << (source ? source.str() : std::string()) << ", line " << m_assembler->line()
+              << ", char " << m_assembler->column() << std::endl;
+    fail();
+}
+
+const Variable* Reader::findStackVariableInScope(Name name)
+{
+    // Overloads share their qualified name: a name within the function being
+    // read is looked up from it, not from the global module.
+    Symbol* scope = m_assembler->scope();
+    const std::string within = scope ? scope->fullyQualifiedName().str() : std::string();
+    const std::string text = name.str();
+    Symbol* found;
+    if (!within.empty() && text.size() > within.size() + 1 && text.compare(0, within.size(), within) == 0)
+        found = scope->findSymbolByQualifiedName(m_context->internName(text.substr(within.size() + 1)), false);
+    else found = m_context->globalModule()->findSymbolByQualifiedName(name, false);
+    const Variable* variable = firstOf<Variable>(found);
+    // Only a variable of the frame being built: another frame's slot is not ours.
+    const auto* stack = dynamic_cast<const StackVariable*>(variable);
+    if (!stack || !m_function || owningFunction(stack) != m_function) fail();
+    return stack;
+}
+
+Node* Reader::readExpression(int depth)
+{
+    if (depth > maximumExpressionDepth()) fail();
+    readPositions();
+    const uint8_t op = m_in->u8();
+    switch (op)
+    {
+    case OpExactCall:
+    case OpCall:
+    case OpMethodCall:
+    case OpPartialCall:
+    case OpNoOp:
+        return readCall(op, depth);
+    case OpGlobalReference:
+    case OpGlobalValue:
+    {
+        const Variable* variable =
+            firstOf<Variable>(m_context->globalModule()->findSymbolByQualifiedName(readNameId(), false));
+        if (!dynamic_cast<const GlobalVariable*>(variable)) fail();
+        Node* node = op == OpGlobalReference ? m_assembler->referenceVariable(variable)
+                                             : m_assembler->dereferenceVariable(variable);
+        if (!node) fail();
+        return node;
+    }
+    case OpStackReference:
+    case OpStackValue:
+    {
+        const Variable* variable = findStackVariableInScope(readNameId());
+        Node* node = op == OpStackReference ? m_assembler->referenceVariable(variable)
+                                            : m_assembler->dereferenceVariable(variable);
+        if (!node) fail();
+        return node;
+    }
+    case OpConstant:
+    {
+        const Type* type = findType(readNameId());
+        bool isObject;
+        const Value value = readValue(type, isObject);
+        auto* node = static_cast<DataNode*>(m_assembler->constant(type));
+        if (isObject) m_constantsToFix.emplace_back(node, uint32_t(value._int64));
+        else node->data = value;
+        return node;
+    }
+    default:
+        // Member variables, position ops out of order and unknown ops.
+        fail();
+    }
+}
+
+Node* Reader::readCall(uint8_t op, int depth)
+{
+    const auto* language = static_cast<QzLangContext*>(m_context);
+    if (op == OpNoOp)
+    {
+        Node* node = m_assembler->callBestOverloadedFunction(language->noOpFunction, m_assembler->emptyNodeList());
+        if (!node) fail();
+        return node;
+    }
+    const Function* function = findFunction(readNameId());
+    const uint32_t count = readCount32(expressionBytes);
+    Value data;
+    if (function->isDataNode())
+    {
+        // Only a block's frame size travels, and it must fit the frame being read.
+        if (function != language->frameBlockFunction || !m_function) fail();
+        m_in->bytes(data._bytes, sizeof data);
+        const int32_t slots = data._int;
+        if (slots < 0 || slots > m_function->frameSize()) fail();
+        data = Value::holding(slots);
+    }
+    if (op == OpPartialCall)
+    {
+        if (!(dynamic_cast<const Curry*>(function) || dynamic_cast<const DynamicPartialEvaluate*>(function) ||
+              dynamic_cast<const DynamicPartialApplication*>(function)))
+            fail();
+        std::vector<Node*, GCAllocator<Node*>> arguments;
+        for (uint32_t i = 0; i < count; ++i)
+            arguments.push_back(readExpression(depth + 1));
+        Node* node = m_assembler->newNode(function, int(count));
+        for (uint32_t i = 0; i < count; ++i)
+            node->setArg(arguments[i], i);
+        return node;
+    }
+    NodeAssembler::NodeList arguments = m_assembler->emptyNodeList();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Node* argument = readExpression(depth + 1);
+        arguments.vector->push_back(argument);
+    }
+    Node* node = nullptr;
+    if (op == OpExactCall) node = m_assembler->callExactOverloadedFunction(function, arguments);
+    if (op == OpMethodCall && dynamic_cast<const MemberFunction*>(function))
+        node = m_assembler->callMethod(function, arguments);
+    if (!node) node = m_assembler->callBestOverloadedFunction(function, arguments);
+    m_assembler->removeNodeList(arguments);
+    if (!node) fail();
+    if (function->isDataNode())
+    {
+        if (node->symbol != function) fail();
+        static_cast<DataNode*>(node)->data = data;
+    }
+    return node;
+}
+
+void Reader::readObjects()
+{
+    const uint32_t roots = readCount32(4);
+    for (uint32_t i = 0; i < roots; ++i)
+        m_in->u32();
+    const uint32_t count = readCount32(5);
+    if (m_debug) std::cout << "> " << count << " objects serialized in file" << std::endl;
+    m_objects.assign(1, nullptr);
+    m_objects.reserve(size_t(count) + 1);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const Type* type = findType(readNameId());
+        // The objects a writer produces: strings and dynamic arrays.
+        if (!dynamic_cast<const StringType*>(type) && !dynamic_cast<const DynamicArrayType*>(type)) fail();
+        Object* object = type->newObject();
+        if (!object) fail();
+        type->deserialize(*this, &object);
+        m_objects.push_back(object);
+    }
+    for (size_t i = 1; i < m_objects.size(); ++i)
+        m_objects[i]->type->reconstitute(*this, m_objects[i]);
+}
+
+void Reader::fixObjectIds()
+{
+    for (const auto& [node, id] : m_constantsToFix)
+        static_cast<DataNode*>(node)->data = Value::holding(objectOfId(id, static_cast<const Type*>(node->symbol)));
+    for (const auto& [parameter, id] : m_defaultsToFix)
+        parameter->setDefaultValue(Value::holding(objectOfId(id, parameter->storageClass())));
+    for (const auto& [constant, id] : m_symbolicConstantsToFix)
+        constant->setValue(Value::holding(objectOfId(id, constant->type())));
+}
+
+} // namespace Archive
+} // namespace Qz

@@ -1,0 +1,381 @@
+// Compiled module archives: a module built as the compiler builds it is
+// written, read back into a fresh context and behaves as before; the bytes
+// are checked with python3; damaged and hostile archives are refused.
+
+#include "LanguageFixture.h"
+#include "PythonLines.h"
+
+#include "compiler/NodeAssembler.h"
+#include "core/SymbolicConstant.h"
+#include "modules/ArchiveFormat.h"
+#include "modules/ArchiveReader.h"
+#include "modules/ArchiveWriter.h"
+#include "modules/Environment.h"
+#include "modules/Module.h"
+#include "core/SymbolTable.h"
+#include "exec/BorrowedThread.h"
+#include "types/DynamicArray.h"
+#include "types/StringType.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace QzTest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A context and process whose output is kept.
+struct Session
+{
+    Session() : context((ensureMachine(), new QzLangContext("test", "test"))), process(new Process(context))
+    {
+        context->setOutput(out);
+        context->setError(errors);
+    }
+    ~Session()
+    {
+        delete process;
+        delete context;
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Name name(const char* text) const { return context->internName(text); }
+    // Runs the text and returns what it printed.
+    std::string run(const char* text)
+    {
+        out.str("");
+        errors.str("");
+        try
+        {
+            context->evalText(text, "probe.qz", process, {});
+        }
+        catch (const Exception& e)
+        {
+            return out.str() + errors.str() + e.what();
+        }
+        return out.str();
+    }
+
+    QzLangContext* context;
+    Process* process;
+    std::ostringstream out;
+    std::ostringstream errors;
+};
+
+// Declares at line `line` of the source, so that source order is known.
+void at(Session& s, uint16_t line) { s.context->currentSourceRecord().line = line; }
+
+Node* stringConstant(NodeAssembler& a, Session& s, const char* text)
+{
+    auto* node = static_cast<DataNode*>(a.constant(s.context->stringType));
+    node->data._Pointer = s.context->stringType->allocate(text);
+    return node;
+}
+
+Node* intConstant(NodeAssembler& a, Session& s, int32_t value)
+{
+    auto* node = static_cast<DataNode*>(a.constant(s.context->intType));
+    node->data = Value::holding(value);
+    return node;
+}
+
+// fn(<type> x[, string s = "dflt"]) = x + x, declared as the compiler does.
+Function* declareTwice(NodeAssembler& a, Session& s, const Type* type, bool withDefault)
+{
+    std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>> parameters{
+        new ParameterVariable(s.context, "x", type, 3)};
+    if (withDefault)
+        parameters.push_back(new ParameterVariable(s.context, "s", s.context->stringType, 3,
+                                                   Value::holding(s.context->stringType->allocate("dflt"))));
+    auto* function = new Function(s.context, "twice", type, int(parameters.size()), parameters.data(),
+                                  static_cast<Node*>(nullptr), Function::AttrNotNative);
+    a.scope()->addSymbol(function);
+    a.pushScope(function, true);
+    a.newStackFrame();
+    NodeAssembler::SymbolList list = a.emptySymbolList();
+    for (ParameterVariable* p : parameters)
+        list.vector->push_back(p);
+    a.declareParameters(list);
+    a.removeSymbolList(list);
+    Node* body = a.binaryOperator("+", a.dereferenceVariable(parameters[0]), a.dereferenceVariable(parameters[0]));
+    function->setFrameSize(a.endStackFrame());
+    function->setBody(body);
+    a.popScope();
+    return function;
+}
+
+const char* const source = "/virtual/m.qz";
+
+// Module m as its source would make it: two overloads of twice, string and
+// int constants, a global, a string array constant and top-level statements
+// that print and set the global.
+void buildModule(Session& s)
+{
+    s.context->setArchiving(true);
+    s.context->setAnnotate(true);
+    const Context::ReadingSource reading(s.context, source);
+    NodeAssembler a(s.context, s.process, nullptr);
+    at(s, 1);
+    a.pushModuleScope(s.name("m"));
+    at(s, 2);
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "greeting", s.context->stringType,
+                                              Value::holding(s.context->stringType->allocate("hello"))));
+    at(s, 3);
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "answer", s.context->intType, Value::holding(int32_t(42))));
+    at(s, 4);
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "words", s.context->stringType->newArray({"a", "bc"})->type,
+                                              Value::holding(s.context->stringType->newArray({"a", "bc"}))));
+    at(s, 5);
+    GlobalVariable* count = a.declareGlobalVariable(s.context->intType, s.name("count"));
+    at(s, 6);
+    declareTwice(a, s, s.context->intType, true);
+    at(s, 7);
+    declareTwice(a, s, s.context->floatType, false);
+    at(s, 8);
+    a.newStackFrame();
+    NodeAssembler::NodeList statements = a.emptyNodeList();
+    statements.vector->push_back(a.callBestFunction("print", a.newNodeList(stringConstant(a, s, "init\n"))));
+    statements.vector->push_back(a.assignmentOperator("=", a.referenceVariable(count), intConstant(a, s, 3)));
+    a.endStackFrame(statements);
+    a.removeNodeList(statements);
+    a.popScope();
+    s.context->setArchiving(false);
+}
+
+std::string writeArchive(Session& s)
+{
+    Archive::Writer writer(s.process, s.context);
+    writer.setAnnotate(true);
+    std::vector<const Symbol*> symbols;
+    writer.collectSymbolsFromFile(s.name(source), symbols);
+    std::set<std::string> names;
+    writer.collectNames(symbols, names);
+    writer.add(symbols);
+    writer.add(names);
+    return writer.write();
+}
+
+// Reads the bytes into the session; the failure's message, or "".
+std::string readArchive(Session& s, const std::string& bytes, bool runInit = true)
+{
+    try
+    {
+        Archive::Reader reader(s.process, s.context);
+        reader.setRunInitFunctions(runInit);
+        reader.setDebugOutput(getenv("ARCDBG") != nullptr);
+        reader.read(bytes.data(), bytes.size());
+        return "";
+    }
+    catch (const Exception& e)
+    {
+        return e.what();
+    }
+}
+
+const char* const probe =
+    "string[] w = m.words; print(m.greeting + \" \" + string(m.answer) + \" \" + string(m.count) + \" \" + "
+    "string(m.twice(4)) + \" \" + string(m.twice(1.5)) + \" \" + w[1] + \"\\n\");";
+
+class ArchiveTest : public ::testing::Test
+{
+  protected:
+    ArchiveTest()
+    {
+        char pattern[] = "/tmp/qzarchiveXXXXXX";
+        folder = mkdtemp(pattern);
+        buildModule(original);
+        bytes = writeArchive(original);
+    }
+    ~ArchiveTest() override { fs::remove_all(folder); }
+
+    std::string folder;
+    Session original;
+    std::string bytes;
+};
+
+TEST_F(ArchiveTest, AModuleReadBackBehavesAsBuiltAndRunsItsStatementsOnce)
+{
+    // The original runs its statements when its init function is called; the copy when read.
+    const std::string expected = "hello 42 3 8 3.000000 bc\n";
+    Symbol* m = original.context->globalModule()->findSymbol(original.name("m"));
+    ASSERT_NE(m, nullptr);
+    for (SymbolTable::Iterator it(m->table()); !it.atEnd(); ++it)
+        if (std::string(it.symbol()->name().c_str()).rfind("__init", 0) == 0)
+        {
+            BorrowedThread thread(original.process);
+            Thread::ValueVector none;
+            thread->call(static_cast<Function*>(it.symbol()), none, false);
+        }
+    Session copy;
+    copy.out.str("");
+    ASSERT_EQ(readArchive(copy, bytes), "") << copy.errors.str();
+    EXPECT_EQ(copy.out.str(), "init\n");
+    const std::string got = copy.run(probe);
+    EXPECT_EQ(got, original.run(probe));
+    EXPECT_EQ(got, expected);
+    // The default is the string object, not its id.
+    EXPECT_EQ(copy.run("print(string(m.twice(2, \"x\")) + \"\\n\");"), "4\n");
+    EXPECT_EQ(copy.errors.str(), "");
+}
+
+TEST_F(ArchiveTest, PythonReadsTheHeaderTheSortedNameTableAndNoRequiredModules)
+{
+    const std::string path = folder + "/m.qzc";
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::vector<std::string> lines =
+        pythonLines("import struct\n"
+                    "d = open('" +
+                    path +
+                    "', 'rb').read()\n"
+                    "print(d[:12].hex(' ').upper())\n"
+                    "(n,) = struct.unpack_from('<I', d, 16)\n"
+                    "at, names = 20, []\n"
+                    "for i in range(n):\n"
+                    "    end = d.index(b'\\0', at)\n"
+                    "    names.append(d[at:end]); at = end + 1\n"
+                    "print(names == sorted(names) and len(set(names)) == n)\n"
+                    "print(b'' in names, b'm.twice' in names, b'greeting' in names, b'string' in names)\n"
+                    "print(struct.unpack_from('<I', d, at)[0])\n");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "1F 0E B1 A2 01 00 00 00 20 00 00 00");
+    EXPECT_EQ(lines[1], "True");
+    EXPECT_EQ(lines[2], "True True True True");
+    // m calls only built-ins.
+    EXPECT_EQ(lines[3], "0");
+}
+
+TEST_F(ArchiveTest, OverloadsAreWrittenInSourceOrderWithDistinctIds)
+{
+    // Both overloads come back with their own bodies, whatever their order in memory.
+    Session copy;
+    ASSERT_EQ(readArchive(copy, bytes), "");
+    EXPECT_EQ(copy.run("print(string(m.twice(5)) + \" \" + string(m.twice(0.25)) + \"\\n\");"), "10 0.500000\n");
+    // The same bytes every time from the same module.
+    EXPECT_EQ(writeArchive(original), bytes);
+}
+
+TEST_F(ArchiveTest, AHandleOfThisProcessIsRefusedBeforeAnyByteIsWritten)
+{
+    Session s;
+    std::vector<const Type*> found;
+    Type::typesNamed(s.context, s.name("runtime.symbol"), found);
+    ASSERT_FALSE(found.empty());
+    s.context->setArchiving(true);
+    s.context->setAnnotate(true);
+    const Context::ReadingSource reading(s.context, "/virtual/bad.qz");
+    NodeAssembler a(s.context, s.process, nullptr);
+    a.pushModuleScope(s.name("bad"));
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "none", found.front(), Value()));
+    Archive::Writer writer(s.process, s.context);
+    std::vector<const Symbol*> symbols;
+    writer.collectSymbolsFromFile(s.name("/virtual/bad.qz"), symbols);
+    // A null handle travels; a live one means nothing in another process.
+    EXPECT_NO_THROW(writer.add(symbols));
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "live", found.front(), Value::holding(a.scope())));
+    a.popScope();
+    s.context->setArchiving(false);
+    symbols.clear();
+    writer.collectSymbolsFromFile(s.name("/virtual/bad.qz"), symbols);
+    EXPECT_THROW(writer.add(symbols), UnarchivableObjectException);
+}
+
+TEST_F(ArchiveTest, WrongMagicAndVersionAreNotArchives)
+{
+    std::string wrongMagic = bytes, version2 = bytes;
+    wrongMagic[0] = 0x1e;
+    version2[4] = 2;
+    for (const std::string& b : {wrongMagic, version2, bytes.substr(0, 15)})
+    {
+        Session s;
+        EXPECT_EQ(readArchive(s, b), "archive format unknown");
+    }
+}
+
+TEST_F(ArchiveTest, EveryTruncationAndThousandsOfByteFlipsEndInAFailureOrAGoodRead)
+{
+    std::unique_ptr<Session> s;
+    size_t reads = 0;
+    const auto check = [&](const std::string& damaged, const std::string& what) {
+        if (reads++ % 200 == 0) s = std::make_unique<Session>();
+        const std::string message = readArchive(*s, damaged, false);
+        EXPECT_TRUE(message == "" || message == "archive read failure" || message == "archive format unknown")
+            << what << ": " << message;
+    };
+    // The reader's lines for what it cannot find go to standard output.
+    testing::internal::CaptureStdout();
+    for (size_t n = 16; n < bytes.size(); ++n)
+        check(bytes.substr(0, n), "truncated to " + std::to_string(n));
+    uint32_t random = 12345;
+    for (int i = 0; i < 3000; ++i)
+    {
+        random = random * 1103515245u + 12345u;
+        std::string damaged = bytes;
+        const size_t at = 16 + (random >> 8) % (bytes.size() - 16);
+        damaged[at] = char(damaged[at] ^ (1 << (random & 7)));
+        check(damaged, "flip at " + std::to_string(at));
+    }
+    // The same bytes spliced: the second half first.
+    const size_t half = bytes.size() / 2;
+    check(bytes.substr(0, 16) + bytes.substr(half) + bytes.substr(16, half - 16), "spliced");
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(ArchiveTest, HugeCountsFailAtOnce)
+{
+    Archive::ByteSink header;
+    header.u32(Archive::magicNumber());
+    header.u32(1);
+    header.u32(32);
+    header.u32(0);
+    std::string names = header.str();
+    names += std::string("\xff\xff\xff\xff", 4);
+    Session s;
+    EXPECT_EQ(readArchive(s, names), "archive read failure");
+
+    // A string[] constant claiming 2^60 elements.
+    Archive::ByteSink array;
+    array.u32(2);
+    array.text("", 0);
+    array.text("string[]", 8);
+    array.u32(0); // required modules
+    array.u32(0); // units
+    array.u32(0); // derived types
+    array.u32(0); // roots
+    array.u32(1); // objects
+    array.u32(1); // type name id
+    array.u64(uint64_t(1) << 60);
+    EXPECT_EQ(readArchive(s, header.str() + array.str()), "archive read failure");
+}
+
+TEST_F(ArchiveTest, TheLoaderReadsAnArchiveAndRefusesADamagedOneForTheNextDirectory)
+{
+    fs::create_directories(folder + "/one");
+    fs::create_directories(folder + "/two");
+    std::ofstream(folder + "/one/m.qzc", std::ios::binary) << bytes.substr(0, bytes.size() - 3);
+    std::ofstream(folder + "/two/m.qzc", std::ios::binary) << bytes;
+    Environment::setModulePath({folder + "/one", folder + "/two"});
+    Session s;
+    testing::internal::CaptureStderr();
+    Module* module = Module::load(s.name("m"), s.process, s.context);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->location(), (folder + "/two/m.qzc").c_str());
+    EXPECT_EQ(errors, "ERROR: while loading qzc module \"" + folder + "/one/m.qzc\"\nERROR: archive read failure\n" +
+                          "ERROR: failed to load qzc file " + folder + "/one/m.qzc\n");
+    EXPECT_EQ(s.out.str(), "init\n");
+    Environment::reset();
+}
+
+} // namespace
+
+} // namespace QzTest
