@@ -1,5 +1,8 @@
+#include "ArchiveSample.h"
 #include "SeedFolder.h"
 #include "ScriptTexts.h"
+
+#include "exec/GenericMachine.h"
 
 #include <string>
 
@@ -21,6 +24,18 @@ void writeQzSeeds(const std::string& root)
                                  seed(5, "(x)", "x", "y"),                    seed(3, "^A", "aaa", "b\\")};
     n = 0;
     for (const std::string& c : cases) regexes.add("regex" + std::to_string(n++), c);
+
+    // The archive of the tests' sample module, whole and cut after its header.
+    const Qz::GenericMachine machine;
+    auto* context = new Qz::QzLangContext("seeds", "seeds");
+    auto* process = new Qz::Process(context);
+    QzTest::buildSampleModule(context, process, "/seed/m.qz");
+    const std::string archive = QzTest::writeSampleArchive(context, process, "/seed/m.qz");
+    delete process;
+    delete context;
+    SeedFolder archives(root, "fuzz_qz_archive", 0);
+    archives.add("sample", archive);
+    archives.add("header", archive.substr(0, 16));
 }
 
 } // namespace ZolFuzz

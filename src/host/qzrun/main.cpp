@@ -1,12 +1,16 @@
-// qzrun FILE | qzrun -e TEXT: compiles and runs a script with a fresh
-// language context and prints a result that is not void. Exit status 0 on
-// success, 1 for an exception the script did not catch, 2 for a syntax error,
-// 3 for any other error.
+// qzrun [--compile-modules | --compile-docs] FILE | qzrun [...] -e TEXT:
+// compiles and runs a script with a fresh language context and prints a
+// result that is not void. --compile-modules writes each source module the
+// script loads as a compiled archive beside its source (and loads that
+// archive next time); --compile-docs also writes its documentation file.
+// Exit status 0 on success, 1 for an exception the script did not catch, 2
+// for a syntax error, 3 for any other error.
 
 #include "compiler/QzLangContext.h"
 #include "core/Type.h"
 #include "exec/Exception.h"
 #include "exec/GenericMachine.h"
+#include "modules/Module.h"
 #include "types/VoidType.h"
 
 #include <cstring>
@@ -26,12 +30,19 @@ enum Status
 
 int usage()
 {
-    std::cerr << "ERROR: usage: qzrun FILE | qzrun -e TEXT" << std::endl;
+    std::cerr << "ERROR: usage: qzrun [--compile-modules | --compile-docs] FILE | qzrun [...] -e TEXT" << std::endl;
     return OtherError;
 }
 
 int run(Qz::QzLangContext& context, int argc, char** argv)
 {
+    const bool documentation = argc >= 2 && std::strcmp(argv[1], "--compile-docs") == 0;
+    if (documentation || (argc >= 2 && std::strcmp(argv[1], "--compile-modules") == 0))
+    {
+        Qz::Module::setCompileOnDemand(true, documentation);
+        --argc;
+        ++argv;
+    }
     Qz::TypedValue result;
     if (argc == 3 && std::strcmp(argv[1], "-e") == 0)
         result = context.evalText(argv[2], "-e", nullptr, {});

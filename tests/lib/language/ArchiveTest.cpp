@@ -3,6 +3,7 @@
 // are checked with python3; damaged and hostile archives are refused.
 
 #include "LanguageFixture.h"
+#include "ArchiveSample.h"
 #include "PythonLines.h"
 
 #include "compiler/NodeAssembler.h"
@@ -11,6 +12,7 @@
 #include "modules/ArchiveReader.h"
 #include "modules/ArchiveWriter.h"
 #include "modules/Environment.h"
+#include "modules/FileReplacement.h"
 #include "modules/Module.h"
 #include "core/SymbolTable.h"
 #include "exec/BorrowedThread.h"
@@ -19,7 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -72,100 +79,9 @@ struct Session
     std::ostringstream errors;
 };
 
-// Declares at line `line` of the source, so that source order is known.
-void at(Session& s, uint16_t line) { s.context->currentSourceRecord().line = line; }
-
-Node* stringConstant(NodeAssembler& a, Session& s, const char* text)
-{
-    auto* node = static_cast<DataNode*>(a.constant(s.context->stringType));
-    node->data._Pointer = s.context->stringType->allocate(text);
-    return node;
-}
-
-Node* intConstant(NodeAssembler& a, Session& s, int32_t value)
-{
-    auto* node = static_cast<DataNode*>(a.constant(s.context->intType));
-    node->data = Value::holding(value);
-    return node;
-}
-
-// fn(<type> x[, string s = "dflt"]) = x + x, declared as the compiler does.
-Function* declareTwice(NodeAssembler& a, Session& s, const Type* type, bool withDefault)
-{
-    std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>> parameters{
-        new ParameterVariable(s.context, "x", type, 3)};
-    if (withDefault)
-        parameters.push_back(new ParameterVariable(s.context, "s", s.context->stringType, 3,
-                                                   Value::holding(s.context->stringType->allocate("dflt"))));
-    auto* function = new Function(s.context, "twice", type, int(parameters.size()), parameters.data(),
-                                  static_cast<Node*>(nullptr), Function::AttrNotNative);
-    a.scope()->addSymbol(function);
-    a.pushScope(function, true);
-    a.newStackFrame();
-    NodeAssembler::SymbolList list = a.emptySymbolList();
-    for (ParameterVariable* p : parameters)
-        list.vector->push_back(p);
-    a.declareParameters(list);
-    a.removeSymbolList(list);
-    Node* body = a.binaryOperator("+", a.dereferenceVariable(parameters[0]), a.dereferenceVariable(parameters[0]));
-    function->setFrameSize(a.endStackFrame());
-    function->setBody(body);
-    a.popScope();
-    return function;
-}
-
+// Reads the bytes into the session; the failure's message, or "".
 const char* const source = "/virtual/m.qz";
 
-// Module m as its source would make it: two overloads of twice, string and
-// int constants, a global, a string array constant and top-level statements
-// that print and set the global.
-void buildModule(Session& s)
-{
-    s.context->setArchiving(true);
-    s.context->setAnnotate(true);
-    const Context::ReadingSource reading(s.context, source);
-    NodeAssembler a(s.context, s.process, nullptr);
-    at(s, 1);
-    a.pushModuleScope(s.name("m"));
-    at(s, 2);
-    a.scope()->addSymbol(new SymbolicConstant(s.context, "greeting", s.context->stringType,
-                                              Value::holding(s.context->stringType->allocate("hello"))));
-    at(s, 3);
-    a.scope()->addSymbol(new SymbolicConstant(s.context, "answer", s.context->intType, Value::holding(int32_t(42))));
-    at(s, 4);
-    a.scope()->addSymbol(new SymbolicConstant(s.context, "words", s.context->stringType->newArray({"a", "bc"})->type,
-                                              Value::holding(s.context->stringType->newArray({"a", "bc"}))));
-    at(s, 5);
-    GlobalVariable* count = a.declareGlobalVariable(s.context->intType, s.name("count"));
-    at(s, 6);
-    declareTwice(a, s, s.context->intType, true);
-    at(s, 7);
-    declareTwice(a, s, s.context->floatType, false);
-    at(s, 8);
-    a.newStackFrame();
-    NodeAssembler::NodeList statements = a.emptyNodeList();
-    statements.vector->push_back(a.callBestFunction("print", a.newNodeList(stringConstant(a, s, "init\n"))));
-    statements.vector->push_back(a.assignmentOperator("=", a.referenceVariable(count), intConstant(a, s, 3)));
-    a.endStackFrame(statements);
-    a.removeNodeList(statements);
-    a.popScope();
-    s.context->setArchiving(false);
-}
-
-std::string writeArchive(Session& s)
-{
-    Archive::Writer writer(s.process, s.context);
-    writer.setAnnotate(true);
-    std::vector<const Symbol*> symbols;
-    writer.collectSymbolsFromFile(s.name(source), symbols);
-    std::set<std::string> names;
-    writer.collectNames(symbols, names);
-    writer.add(symbols);
-    writer.add(names);
-    return writer.write();
-}
-
-// Reads the bytes into the session; the failure's message, or "".
 std::string readArchive(Session& s, const std::string& bytes, bool runInit = true)
 {
     try
@@ -193,8 +109,8 @@ class ArchiveTest : public ::testing::Test
     {
         char pattern[] = "/tmp/qzarchiveXXXXXX";
         folder = mkdtemp(pattern);
-        buildModule(original);
-        bytes = writeArchive(original);
+        buildSampleModule(original.context, original.process, source);
+        bytes = writeSampleArchive(original.context, original.process, source);
     }
     ~ArchiveTest() override { fs::remove_all(folder); }
 
@@ -261,7 +177,7 @@ TEST_F(ArchiveTest, OverloadsAreWrittenInSourceOrderWithDistinctIds)
     ASSERT_EQ(readArchive(copy, bytes), "");
     EXPECT_EQ(copy.run("print(string(m.twice(5)) + \" \" + string(m.twice(0.25)) + \"\\n\");"), "10 0.500000\n");
     // The same bytes every time from the same module.
-    EXPECT_EQ(writeArchive(original), bytes);
+    EXPECT_EQ(writeSampleArchive(original.context, original.process, source), bytes);
 }
 
 TEST_F(ArchiveTest, AHandleOfThisProcessIsRefusedBeforeAnyByteIsWritten)
@@ -313,8 +229,7 @@ TEST_F(ArchiveTest, EveryTruncationAndThousandsOfByteFlipsEndInAFailureOrAGoodRe
     };
     // The reader's lines for what it cannot find go to standard output.
     testing::internal::CaptureStdout();
-    for (size_t n = 16; n < bytes.size(); ++n)
-        check(bytes.substr(0, n), "truncated to " + std::to_string(n));
+    for (size_t n = 16; n < bytes.size(); ++n) check(bytes.substr(0, n), "truncated to " + std::to_string(n));
     uint32_t random = 12345;
     for (int i = 0; i < 3000; ++i)
     {
@@ -374,6 +289,49 @@ TEST_F(ArchiveTest, TheLoaderReadsAnArchiveAndRefusesADamagedOneForTheNextDirect
                           "ERROR: failed to load qzc file " + folder + "/one/m.qzc\n");
     EXPECT_EQ(s.out.str(), "init\n");
     Environment::reset();
+}
+
+TEST_F(ArchiveTest, AnOutputFileIsEitherWholeOrAbsent)
+{
+    const std::string path = folder + "/m.qzc";
+    const auto contents = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto filesInFolder = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+    ASSERT_TRUE(replaceFile(path, bytes));
+    EXPECT_EQ(contents(), bytes);
+    ASSERT_TRUE(replaceFile(path, "x"));
+    EXPECT_EQ(contents(), "x");
+    fs::remove(path);
+
+    // A full disk, as the file-size limit gives it, in a child process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(replaceFile(path, std::string(5000, 'a')) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(filesInFolder(), 0);
+
+    // A directory that cannot be written to: read-only (root writes there
+    // all the same) or not a directory at all.
+    fs::create_directories(folder + "/locked");
+    chmod((folder + "/locked").c_str(), 0555);
+    std::ofstream(folder + "/plain") << "x";
+    for (const std::string& unwritable : {folder + "/locked/m.qzc", folder + "/plain/m.qzc"})
+    {
+        if (geteuid() == 0 && unwritable.find("locked") != std::string::npos) continue;
+        EXPECT_FALSE(replaceFile(unwritable, bytes)) << unwritable;
+        EXPECT_FALSE(fs::exists(unwritable)) << unwritable;
+    }
+    chmod((folder + "/locked").c_str(), 0755);
 }
 
 } // namespace

@@ -247,7 +247,7 @@ TEST_F(ScriptTest, RunTimeErrorsAndLateBindingEndTheRunAfterWhatCameBefore)
 
 TEST_F(ScriptTest, TextAndUsage)
 {
-    const std::string usage = "ERROR: usage: qzrun FILE | qzrun -e TEXT\n";
+    const std::string usage = "ERROR: usage: qzrun [--compile-modules | --compile-docs] FILE | qzrun [...] -e TEXT\n";
     const struct
     {
         std::string arguments;
@@ -259,6 +259,8 @@ TEST_F(ScriptTest, TextAndUsage)
         {"", usage, 3},
         {"-e", usage, 3},
         {"-x y", usage, 3},
+        {"--compile-modules -e ''", "", 0},
+        {"--compile-docs --compile-modules -e ''", usage, 3},
         {"a b", usage, 3},
         {"missing.qz", "ERROR: stream open failure\n", 3},
     };

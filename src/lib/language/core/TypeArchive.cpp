@@ -39,8 +39,10 @@ void Type::serialize(Archive::Writer& writer, const void* valuePointer) const
     {
         const void* p = fieldPointer(object, i);
         if (!p) break;
-        if (inlineValues(field)) field->serialize(writer, p);
-        else writer.writeObjectId(*static_cast<const Object* const*>(p));
+        if (inlineValues(field))
+            field->serialize(writer, p);
+        else
+            writer.writeObjectId(*static_cast<const Object* const*>(p));
     }
 }
 
@@ -56,7 +58,8 @@ void Type::deserialize(Archive::Reader& reader, void* valuePointer) const
     {
         void* p = fieldPointer(object, i);
         if (!p) break;
-        if (inlineValues(field)) field->deserialize(reader, p);
+        if (inlineValues(field))
+            field->deserialize(reader, p);
         else
             // The id waits in the field until reconstitute.
             *static_cast<uintptr_t*>(p) = reader.readObjectId();

@@ -119,17 +119,31 @@ void Reader::read(const char* data, size_t size)
     assembler.setReduceConstants(false);
     assembler.setAllowUnresolved(false);
     m_assembler = &assembler;
+    // A module this read made would otherwise stand half-declared in the way
+    // of the next directory's copy.
+    const auto forget = [this] {
+        for (auto it = m_modulesCreated.rbegin(); it != m_modulesCreated.rend(); ++it)
+            if (Symbol* scope = (*it)->scope(); scope && scope->table()) scope->table()->removeSingle(*it);
+        m_modulesCreated.clear();
+    };
     try
     {
         readDeclarations(size);
     }
+    catch (const ArchiveUnknownFormatException&)
+    {
+        forget();
+        throw;
+    }
+    catch (const Exception&)
+    {
+        // Whatever the assembler refused in what the bytes asked of it.
+        forget();
+        throw ArchiveReadFailureException(nullptr);
+    }
     catch (...)
     {
-        // A module this read made would otherwise stand half-declared in the
-        // way of the next directory's copy.
-        for (auto it = m_modulesCreated.rbegin(); it != m_modulesCreated.rend(); ++it)
-            if (Symbol* scope = (*it)->scope(); scope && scope->table()) scope->table()->removeSingle(*it);
-        m_modulesCreated.clear();
+        forget();
         throw;
     }
     m_assembler = nullptr;
@@ -150,11 +164,9 @@ void Reader::readDeclarations(size_t size)
     readRequiredModules();
     const uint32_t units = readCount32(unitBytes);
     for (m_pass = 0; m_pass < 2; ++m_pass)
-        for (uint32_t i = 0; i < units; ++i)
-            readPartial();
+        for (uint32_t i = 0; i < units; ++i) readPartial();
     readDerivedTypes();
-    for (uint32_t i = 0; i < units; ++i)
-        readFull();
+    for (uint32_t i = 0; i < units; ++i) readFull();
     readObjects();
     if (in.left() != 0) fail();
     fixObjectIds();
@@ -197,8 +209,7 @@ void Reader::readNameTable()
 {
     const uint32_t count = readCount32(1);
     m_names.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-        m_names.push_back(m_context->internName(m_in->text()));
+    for (uint32_t i = 0; i < count; ++i) m_names.push_back(m_context->internName(m_in->text()));
 }
 
 void Reader::readRequiredModules()
@@ -313,8 +324,7 @@ void Reader::readPartialChildren()
     if (!m_current || !(m_current->isScope() || dynamic_cast<Function*>(m_current))) fail();
     m_assembler->pushScope(m_current, true);
     const uint32_t count = readCount32(1);
-    for (uint32_t i = 0; i < count; ++i)
-        readPartial(false);
+    for (uint32_t i = 0; i < count; ++i) readPartial(false);
     m_assembler->popScope();
 }
 
@@ -452,7 +462,8 @@ void Reader::readPartialFunction(Name name)
             parameter = new ParameterVariable(m_context, parameterName.c_str(), type, 3, isObject ? Value() : value);
             if (isObject) m_defaultsToFix.emplace_back(parameter, uint32_t(value._int64));
         }
-        else parameter = new ParameterVariable(m_context, parameterName.c_str(), type, 3);
+        else
+            parameter = new ParameterVariable(m_context, parameterName.c_str(), type, 3);
         parameters.push_back(parameter);
     }
     auto* function = new Function(m_context, name.c_str(), result, int(arguments), parameters.data(),
@@ -535,8 +546,7 @@ void Reader::readFullChildren()
     if (!m_current || !(m_current->isScope() || dynamic_cast<Function*>(m_current))) fail();
     m_assembler->pushScope(m_current, true);
     const uint32_t count = readCount32(1);
-    for (uint32_t i = 0; i < count; ++i)
-        readFull(false);
+    for (uint32_t i = 0; i < count; ++i) readFull(false);
     m_assembler->popScope();
 }
 
@@ -558,8 +568,7 @@ void Reader::readFunctionBody(Name name)
     readPartialChildren();
     m_assembler->newStackFrame();
     NodeAssembler::SymbolList parameters = m_assembler->emptySymbolList();
-    for (int i = 0; function->parameter(i); ++i)
-        parameters.vector->push_back(function->parameter(i));
+    for (int i = 0; function->parameter(i); ++i) parameters.vector->push_back(function->parameter(i));
     m_assembler->declareParameters(parameters);
     m_assembler->removeSymbolList(parameters);
     m_pass = 1;
@@ -612,7 +621,8 @@ const Variable* Reader::findStackVariableInScope(Name name)
     Symbol* found;
     if (!within.empty() && text.size() > within.size() + 1 && text.compare(0, within.size(), within) == 0)
         found = scope->findSymbolByQualifiedName(m_context->internName(text.substr(within.size() + 1)), false);
-    else found = m_context->globalModule()->findSymbolByQualifiedName(name, false);
+    else
+        found = m_context->globalModule()->findSymbolByQualifiedName(name, false);
     const Variable* variable = firstOf<Variable>(found);
     // Only a variable of the frame being built: another frame's slot is not ours.
     const auto* stack = dynamic_cast<const StackVariable*>(variable);
@@ -659,8 +669,10 @@ Node* Reader::readExpression(int depth)
         bool isObject;
         const Value value = readValue(type, isObject);
         auto* node = static_cast<DataNode*>(m_assembler->constant(type));
-        if (isObject) m_constantsToFix.emplace_back(node, uint32_t(value._int64));
-        else node->data = value;
+        if (isObject)
+            m_constantsToFix.emplace_back(node, uint32_t(value._int64));
+        else
+            node->data = value;
         return node;
     }
     default:
@@ -696,11 +708,9 @@ Node* Reader::readCall(uint8_t op, int depth)
               dynamic_cast<const DynamicPartialApplication*>(function)))
             fail();
         std::vector<Node*, GCAllocator<Node*>> arguments;
-        for (uint32_t i = 0; i < count; ++i)
-            arguments.push_back(readExpression(depth + 1));
+        for (uint32_t i = 0; i < count; ++i) arguments.push_back(readExpression(depth + 1));
         Node* node = m_assembler->newNode(function, int(count));
-        for (uint32_t i = 0; i < count; ++i)
-            node->setArg(arguments[i], i);
+        for (uint32_t i = 0; i < count; ++i) node->setArg(arguments[i], i);
         return node;
     }
     NodeAssembler::NodeList arguments = m_assembler->emptyNodeList();
@@ -727,8 +737,7 @@ Node* Reader::readCall(uint8_t op, int depth)
 void Reader::readObjects()
 {
     const uint32_t roots = readCount32(4);
-    for (uint32_t i = 0; i < roots; ++i)
-        m_in->u32();
+    for (uint32_t i = 0; i < roots; ++i) m_in->u32();
     const uint32_t count = readCount32(5);
     if (m_debug) std::cout << "> " << count << " objects serialized in file" << std::endl;
     m_objects.assign(1, nullptr);
@@ -743,8 +752,7 @@ void Reader::readObjects()
         type->deserialize(*this, &object);
         m_objects.push_back(object);
     }
-    for (size_t i = 1; i < m_objects.size(); ++i)
-        m_objects[i]->type->reconstitute(*this, m_objects[i]);
+    for (size_t i = 1; i < m_objects.size(); ++i) m_objects[i]->type->reconstitute(*this, m_objects[i]);
 }
 
 void Reader::fixObjectIds()

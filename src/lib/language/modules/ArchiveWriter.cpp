@@ -80,8 +80,7 @@ void Writer::collectSymbolsFromFile(Name source, std::vector<const Symbol*>& out
     std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
         return std::make_pair(a.second.line, a.second.column) < std::make_pair(b.second.line, b.second.column);
     });
-    for (const auto& record : records)
-        out.push_back(record.first);
+    for (const auto& record : records) out.push_back(record.first);
 }
 
 void Writer::collectNames(const std::vector<const Symbol*>& symbols, std::set<std::string>& names) const
@@ -99,14 +98,12 @@ void Writer::collectNames(const std::vector<const Symbol*>& symbols, std::set<st
 
 void Writer::add(const std::vector<const Symbol*>& symbols)
 {
-    for (const Symbol* symbol : symbols)
-        add(symbol);
+    for (const Symbol* symbol : symbols) add(symbol);
 }
 
 void Writer::add(const std::set<std::string>& names)
 {
-    for (const std::string& name : names)
-        internText(name);
+    for (const std::string& name : names) internText(name);
 }
 
 void Writer::add(const Symbol* symbol)
@@ -121,13 +118,15 @@ void Writer::add(const Symbol* symbol)
     m_added.push_back(symbol);
     if (m_annotate && m_context->annotate())
         if (const Context::SourceRecord* record = m_context->sourceRecordOfSymbol(symbol)) internName(record->file);
-    if (const auto* function = dynamic_cast<const Function*>(symbol)) internFunction(function);
+    if (const auto* function = dynamic_cast<const Function*>(symbol))
+        internFunction(function);
     else if (const auto* parameter = dynamic_cast<const ParameterVariable*>(symbol))
     {
         const Type* type = parameter->storageClass();
         if (type && parameter->hasDefault()) collectValue(type, &parameter->defaultValue());
     }
-    else if (const auto* module = dynamic_cast<const Module*>(symbol)) m_requiredModules.erase(module);
+    else if (const auto* module = dynamic_cast<const Module*>(symbol))
+        m_requiredModules.erase(module);
     else if (const auto* constant = dynamic_cast<const SymbolicConstant*>(symbol))
     {
         internNames(constant);
@@ -192,8 +191,7 @@ void Writer::collectRecursive(const Symbol* symbol)
 {
     internNames(symbol);
     if (SymbolTable* table = symbol->table())
-        for (SymbolTable::Iterator it(table); !it.atEnd(); ++it)
-            collectRecursive(it.symbol());
+        for (SymbolTable::Iterator it(table); !it.atEnd(); ++it) collectRecursive(it.symbol());
     if (const auto* variable = dynamic_cast<const Variable*>(symbol))
     {
         if (!variable->storageClass()) throw UnarchivableSymbolException(nullptr);
@@ -247,8 +245,7 @@ void Writer::collectNode(const Node* node, int depth)
     case ExpressionKind::Unencodable:
         throw UnarchivableNodeException(nullptr);
     }
-    for (size_t i = 0; i < node->numArgs(); ++i)
-        collectNode(node->arg(i), depth + 1);
+    for (size_t i = 0; i < node->numArgs(); ++i) collectNode(node->arg(i), depth + 1);
 }
 
 void Writer::internText(const std::string& text)
@@ -324,8 +321,7 @@ void Writer::freeze()
         m_objectOrder.push_back(entry.first);
     }
     id = 0;
-    for (auto& entry : m_nameIds)
-        entry.second = id++;
+    for (auto& entry : m_nameIds) entry.second = id++;
     m_frozen = true;
 }
 
@@ -371,8 +367,10 @@ void Writer::writeNameId(Name name)
 
 void Writer::writeValue(const Type* type, const void* valuePointer)
 {
-    if (valueForm(type) == ValueForm::Inline) type->serialize(*this, valuePointer);
-    else writeObjectId(objectAt(valuePointer));
+    if (valueForm(type) == ValueForm::Inline)
+        type->serialize(*this, valuePointer);
+    else
+        writeObjectId(objectAt(valuePointer));
 }
 
 std::string Writer::write()
@@ -386,18 +384,15 @@ std::string Writer::write()
     m_out.u32(headerWordSize());
     m_out.u32(m_annotate && m_context->annotate() ? 1 : 0);
     m_out.u32(uint32_t(m_nameIds.size()));
-    for (const auto& entry : m_nameIds)
-        m_out.text(entry.first.data(), entry.first.size());
+    for (const auto& entry : m_nameIds) m_out.text(entry.first.data(), entry.first.size());
     std::vector<const Module*> required;
     for (const Module* module : m_requiredModules)
         if (!m_addedOrder.count(module)) required.push_back(module);
     m_out.u32(uint32_t(required.size()));
-    for (const Module* module : required)
-        writeNameId(module->fullyQualifiedName());
+    for (const Module* module : required) writeNameId(module->fullyQualifiedName());
     m_out.u32(uint32_t(m_topLevel.size()));
     for (m_pass = 0; m_pass < 2; ++m_pass)
-        for (const Symbol* symbol : m_topLevel)
-            writePartial(symbol, true);
+        for (const Symbol* symbol : m_topLevel) writePartial(symbol, true);
     std::vector<const Type*> derived;
     for (const auto& entry : m_typeIds)
     {
@@ -412,8 +407,7 @@ std::string Writer::write()
         if (m_debug) std::cout << "< derived " << type->fullyQualifiedName().str() << std::endl;
         writeNameId(type->fullyQualifiedName());
     }
-    for (const Symbol* symbol : m_topLevel)
-        writeFull(symbol, true);
+    for (const Symbol* symbol : m_topLevel) writeFull(symbol, true);
     writeObjects();
     return m_out.str();
 }
@@ -421,8 +415,7 @@ std::string Writer::write()
 void Writer::writeObjects()
 {
     m_out.u32(uint32_t(m_rootObjects.size()));
-    for (const Object* object : m_rootObjects)
-        writeObjectId(object);
+    for (const Object* object : m_rootObjects) writeObjectId(object);
     m_out.u32(uint32_t(m_objectOrder.size()));
     for (const Object* object : m_objectOrder)
     {
@@ -487,7 +480,8 @@ void Writer::writePartial(const Symbol* symbol, bool top)
                       << symbol->fullyQualifiedName().str() << std::endl;
         writePartialChildren(symbol);
     }
-    else if (dynamic_cast<const ParameterVariable*>(symbol)) m_out.u8(OpNone);
+    else if (dynamic_cast<const ParameterVariable*>(symbol))
+        m_out.u8(OpNone);
     else if (const auto* variable = dynamic_cast<const Variable*>(symbol);
              variable && (dynamic_cast<const StackVariable*>(symbol) || dynamic_cast<const GlobalVariable*>(symbol)))
     {
@@ -511,7 +505,8 @@ void Writer::writePartial(const Symbol* symbol, bool top)
             if (m_debug) std::cout << "< declaration of symbolic constant " << *symbol << std::endl;
         }
     }
-    else m_out.u8(OpNone);
+    else
+        m_out.u8(OpNone);
 }
 
 void Writer::writePartialFunction(const Function* function)
@@ -545,8 +540,7 @@ void Writer::writePartialChildren(const Symbol* symbol)
     }
     m_out.u8(OpChildren);
     m_out.u32(uint32_t(children.size()));
-    for (const Symbol* child : children)
-        writePartial(child, false);
+    for (const Symbol* child : children) writePartial(child, false);
 }
 
 void Writer::writeFullChildren(const Symbol* symbol)
@@ -559,8 +553,7 @@ void Writer::writeFullChildren(const Symbol* symbol)
     }
     m_out.u8(OpChildren);
     m_out.u32(uint32_t(children.size()));
-    for (const Symbol* child : children)
-        writeFull(child, false);
+    for (const Symbol* child : children) writeFull(child, false);
 }
 
 void Writer::writeFull(const Symbol* symbol, bool top)
@@ -584,10 +577,14 @@ void Writer::writeFull(const Symbol* symbol, bool top)
         kind(dynamic_cast<const Module*>(symbol) ? OpModule : OpNamespace);
         writeFullChildren(symbol);
     }
-    else if (dynamic_cast<const ParameterVariable*>(symbol)) m_out.u8(OpNone);
-    else if (dynamic_cast<const StackVariable*>(symbol)) kind(OpStackVariable);
-    else if (dynamic_cast<const GlobalVariable*>(symbol)) kind(OpGlobalVariable);
-    else m_out.u8(OpNone);
+    else if (dynamic_cast<const ParameterVariable*>(symbol))
+        m_out.u8(OpNone);
+    else if (dynamic_cast<const StackVariable*>(symbol))
+        kind(OpStackVariable);
+    else if (dynamic_cast<const GlobalVariable*>(symbol))
+        kind(OpGlobalVariable);
+    else
+        m_out.u8(OpNone);
 }
 
 void Writer::writeFunctionBody(const Function* function)
@@ -595,8 +592,7 @@ void Writer::writeFunctionBody(const Function* function)
     if (m_debug) std::cout << "< writing function " << *function << std::endl;
     m_out.u32(m_functionIds.at(function));
     const int pass = m_pass;
-    for (m_pass = 0; m_pass < 2; ++m_pass)
-        writePartialChildren(function);
+    for (m_pass = 0; m_pass < 2; ++m_pass) writePartialChildren(function);
     m_pass = pass;
     writeExpression(function->body());
     writeFullChildren(function);
@@ -643,8 +639,7 @@ void Writer::writeExpression(const Node* node)
     case ExpressionKind::Unencodable:
         throw UnarchivableNodeException(nullptr);
     }
-    for (size_t i = 0; i < n; ++i)
-        writeExpression(node->arg(i));
+    for (size_t i = 0; i < n; ++i) writeExpression(node->arg(i));
 }
 
 size_t Writer::writeDocumentation(std::ostream& out)

@@ -9,9 +9,9 @@
 #include "modules/ArchiveReader.h"
 #include "modules/ArchiveWriter.h"
 #include "modules/Environment.h"
+#include "modules/FileReplacement.h"
 
 #include <cctype>
-#include <cstdio>
 #include <dlfcn.h>
 #include <exception>
 #include <fstream>
@@ -53,29 +53,6 @@ long long modificationTime(const std::string& path)
     return (long long)status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
 }
 
-// Writes the bytes beside `path` and renames them over it only after a
-// checked flush and close, so a failure leaves no file, not a truncated one.
-bool writeWhole(const std::string& path, const std::string& bytes)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
-    FILE* file = fdopen(fd, "wb");
-    if (!file)
-    {
-        close(fd);
-        unlink(temporary.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && chmod(temporary.c_str(), 0644) == 0 && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
-}
-
 // Loads the source with every symbol and node marked for the archive, then
 // writes name.qzc (and with documentation, name.qzd) beside it.
 Module* compileOnDemand(const std::string& qz, const std::string& qzc, Name name, Process* process, Context* context)
@@ -114,7 +91,7 @@ Module* compileOnDemand(const std::string& qz, const std::string& qzc, Name name
         std::cerr << "WARNING: unable to compile " << qzc << ": " << e.what() << std::endl;
         return module;
     }
-    if (!writeWhole(qzc, bytes))
+    if (!replaceFile(qzc, bytes))
     {
         std::cerr << "ERROR: Unable to open output file" << std::endl;
         throw FileOpenErrorException(nullptr);
@@ -123,7 +100,7 @@ Module* compileOnDemand(const std::string& qz, const std::string& qzc, Name name
     if (documented)
     {
         const std::string qzd = qzc.substr(0, qzc.size() - 1) + "d";
-        if (!writeWhole(qzd, documentation.str()))
+        if (!replaceFile(qzd, documentation.str()))
         {
             std::cerr << "ERROR: Unable to open output file" << std::endl;
             throw FileOpenErrorException(nullptr);
@@ -187,7 +164,8 @@ Module* Module::load(Name name, Process* process, Context* context)
         Module* module = nullptr;
         if (const std::string so = inDirectory(directory, file + ".so"); fileOK(so))
             module = loadDSO(so, name, 0, process, context);
-        else if (const std::string qzc = inDirectory(directory, file + ".qzc"), qz = inDirectory(directory, file + ".qz");
+        else if (const std::string qzc = inDirectory(directory, file + ".qzc"),
+                 qz = inDirectory(directory, file + ".qz");
                  fileOK(qzc) && !(_compileOnDemand && fileOK(qz) && modificationTime(qz) > modificationTime(qzc)))
             module = loadQZC(qzc, name, process, context);
         else if (fileOK(qz))

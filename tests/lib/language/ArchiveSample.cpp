@@ -1,0 +1,124 @@
+#include "ArchiveSample.h"
+
+#include "compiler/NodeAssembler.h"
+#include "core/Function.h"
+#include "core/SymbolicConstant.h"
+#include "core/Variable.h"
+#include "exec/Node.h"
+#include "modules/ArchiveWriter.h"
+#include "types/DynamicArray.h"
+#include "types/NumberTypes.h"
+#include "types/StringType.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace QzTest {
+
+using namespace Qz;
+
+namespace {
+
+// What the builders need of a session.
+struct Ctx
+{
+    Context* base;
+    Process* process;
+    QzLangContext* context;
+    Ctx(Context* c, Process* p) : base(c), process(p), context(static_cast<QzLangContext*>(c)) {}
+    Name name(const char* text) const { return base->internName(text); }
+};
+
+// Declares at line `line` of the source, so that source order is known.
+void at(Ctx& s, uint16_t line) { s.context->currentSourceRecord().line = line; }
+
+Node* stringConstant(NodeAssembler& a, Ctx& s, const char* text)
+{
+    auto* node = static_cast<DataNode*>(a.constant(s.context->stringType));
+    node->data._Pointer = s.context->stringType->allocate(text);
+    return node;
+}
+
+Node* intConstant(NodeAssembler& a, Ctx& s, int32_t value)
+{
+    auto* node = static_cast<DataNode*>(a.constant(s.context->intType));
+    node->data = Value::holding(value);
+    return node;
+}
+
+// fn(<type> x[, string s = "dflt"]) = x + x, declared as the compiler does.
+Function* declareTwice(NodeAssembler& a, Ctx& s, const Type* type, bool withDefault)
+{
+    std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>> parameters{
+        new ParameterVariable(s.context, "x", type, 3)};
+    if (withDefault)
+        parameters.push_back(new ParameterVariable(s.context, "s", s.context->stringType, 3,
+                                                   Value::holding(s.context->stringType->allocate("dflt"))));
+    auto* function = new Function(s.context, "twice", type, int(parameters.size()), parameters.data(),
+                                  static_cast<Node*>(nullptr), Function::AttrNotNative);
+    a.scope()->addSymbol(function);
+    a.pushScope(function, true);
+    a.newStackFrame();
+    NodeAssembler::SymbolList list = a.emptySymbolList();
+    for (ParameterVariable* p : parameters) list.vector->push_back(p);
+    a.declareParameters(list);
+    a.removeSymbolList(list);
+    Node* body = a.binaryOperator("+", a.dereferenceVariable(parameters[0]), a.dereferenceVariable(parameters[0]));
+    function->setFrameSize(a.endStackFrame());
+    function->setBody(body);
+    a.popScope();
+    return function;
+}
+
+} // namespace
+
+void buildSampleModule(QzLangContext* context, Process* process, const char* source)
+{
+    Ctx s(context, process);
+    s.context->setArchiving(true);
+    s.context->setAnnotate(true);
+    const Context::ReadingSource reading(s.context, source);
+    NodeAssembler a(s.context, s.process, nullptr);
+    at(s, 1);
+    a.pushModuleScope(s.name("m"));
+    at(s, 2);
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "greeting", s.context->stringType,
+                                              Value::holding(s.context->stringType->allocate("hello"))));
+    at(s, 3);
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "answer", s.context->intType, Value::holding(int32_t(42))));
+    at(s, 4);
+    a.scope()->addSymbol(new SymbolicConstant(s.context, "words", s.context->stringType->newArray({"a", "bc"})->type,
+                                              Value::holding(s.context->stringType->newArray({"a", "bc"}))));
+    at(s, 5);
+    GlobalVariable* count = a.declareGlobalVariable(s.context->intType, s.name("count"));
+    at(s, 6);
+    declareTwice(a, s, s.context->intType, true);
+    at(s, 7);
+    declareTwice(a, s, s.context->floatType, false);
+    at(s, 8);
+    a.newStackFrame();
+    NodeAssembler::NodeList statements = a.emptyNodeList();
+    statements.vector->push_back(a.callBestFunction("print", a.newNodeList(stringConstant(a, s, "init\n"))));
+    statements.vector->push_back(a.assignmentOperator("=", a.referenceVariable(count), intConstant(a, s, 3)));
+    a.endStackFrame(statements);
+    a.removeNodeList(statements);
+    a.popScope();
+    s.context->setArchiving(false);
+}
+
+std::string writeSampleArchive(Context* context, Process* process, const char* source)
+{
+    Ctx s(context, process);
+    Archive::Writer writer(s.process, s.context);
+    writer.setAnnotate(true);
+    std::vector<const Symbol*> symbols;
+    writer.collectSymbolsFromFile(s.name(source), symbols);
+    std::set<std::string> names;
+    writer.collectNames(symbols, names);
+    writer.add(symbols);
+    writer.add(names);
+    return writer.write();
+}
+
+} // namespace QzTest

@@ -1,0 +1,24 @@
+#ifndef QZ_TESTS_ARCHIVESAMPLE_H
+#define QZ_TESTS_ARCHIVESAMPLE_H
+
+// A module built as the compiler builds it from a source, and its archive:
+// what the archive tests read back and the archive fuzz target starts from.
+
+#include "compiler/QzLangContext.h"
+#include "exec/QzProcess.h"
+
+#include <string>
+
+namespace QzTest {
+
+// Module m of the source `source`: twice(int x, string s = "dflt") and
+// twice(float x), each x + x; constants greeting = "hello", answer = 42 and
+// words = ["a", "bc"]; a global count; top-level statements printing "init"
+// and setting count to 3.
+void buildSampleModule(Qz::QzLangContext* context, Qz::Process* process, const char* source);
+// The archive of everything the context recorded from that source.
+std::string writeSampleArchive(Qz::Context* context, Qz::Process* process, const char* source);
+
+} // namespace QzTest
+
+#endif
