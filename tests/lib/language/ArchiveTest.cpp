@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -289,6 +290,39 @@ TEST_F(ArchiveTest, TheLoaderReadsAnArchiveAndRefusesADamagedOneForTheNextDirect
                           "ERROR: failed to load qzc file " + folder + "/one/m.qzc\n");
     EXPECT_EQ(s.out.str(), "init\n");
     Environment::reset();
+}
+
+TEST_F(ArchiveTest, CompilingOnDemandPassesOverAnArchiveOlderThanItsSource)
+{
+    std::ofstream(folder + "/m.qzc", std::ios::binary) << bytes;
+    std::ofstream(folder + "/m.qz") << "1;";
+    fs::last_write_time(folder + "/m.qzc", fs::last_write_time(folder + "/m.qz") - std::chrono::seconds(10));
+    Environment::setModulePath({folder});
+    for (const bool compile : {false, true})
+    {
+        Module::setCompileOnDemand(compile, false);
+        Session s;
+        Module* module = Module::load(s.name("m"), s.process, s.context);
+        // The source declares no module m: only the archive gives one.
+        EXPECT_EQ(module != nullptr, !compile);
+        EXPECT_EQ(s.out.str(), compile ? "" : "init\n");
+    }
+    Module::setCompileOnDemand(false, false);
+    Environment::reset();
+}
+
+TEST_F(ArchiveTest, TheDocumentationTextListsTheDocumentedSymbolsInTheOrderAdded)
+{
+    Symbol* m = original.context->globalModule()->findSymbol(original.name("m"));
+    Symbol* greeting = m->findSymbol(original.name("greeting"));
+    Symbol* answer = m->findSymbol(original.name("answer"));
+    original.process->documentation[answer] = original.context->stringType->allocate("The \"answer\".");
+    original.process->documentation[greeting] = original.context->stringType->allocate("Says hello.");
+    Archive::Writer writer(original.process, original.context);
+    writer.add(std::vector<const Symbol*>{m, greeting, answer});
+    std::ostringstream text;
+    EXPECT_EQ(writer.writeDocumentation(text), 2u);
+    EXPECT_EQ(text.str(), "documentation: {\nm.greeting \"Says hello.\"\nm.answer \"The \\\"answer\\\".\"\n\n}\n");
 }
 
 TEST_F(ArchiveTest, AnOutputFileIsEitherWholeOrAbsent)
