@@ -119,7 +119,17 @@ void Writer::add(const Symbol* symbol)
     if (m_annotate && m_context->annotate())
         if (const Context::SourceRecord* record = m_context->sourceRecordOfSymbol(symbol)) internName(record->file);
     if (const auto* function = dynamic_cast<const Function*>(symbol))
+    {
+        // A signature that does not resolve has nothing to write.
+        if (archived(function))
+        {
+            if (!function->returnType()) throw UnarchivableSymbolException(nullptr);
+            for (int i = 0; i < function->numArgs() + function->numFreeVariables(); ++i)
+                if (!function->parameter(i) || !function->parameter(i)->storageClass())
+                    throw UnarchivableSymbolException(nullptr);
+        }
         internFunction(function);
+    }
     else if (const auto* parameter = dynamic_cast<const ParameterVariable*>(symbol))
     {
         const Type* type = parameter->storageClass();
@@ -308,7 +318,7 @@ void Writer::freeze()
         for (const Symbol* s = symbol->scope(); s; s = s->scope())
             if (m_addedOrder.count(s)) outermost = s;
         if (top.insert(outermost).second) m_topLevel.push_back(outermost);
-        internName(outermost->scope() ? outermost->scope()->fullyQualifiedName() : Name());
+        internName(scopeName(outermost));
     }
     // The context's global module is the empty scope name.
     internText("");
@@ -323,6 +333,13 @@ void Writer::freeze()
     id = 0;
     for (auto& entry : m_nameIds) entry.second = id++;
     m_frozen = true;
+}
+
+Name Writer::scopeName(const Symbol* symbol) const
+{
+    // The global module is the empty name, whatever the context calls it.
+    const Symbol* scope = symbol->scope();
+    return scope && scope != m_context->globalModule() ? scope->fullyQualifiedName() : Name();
 }
 
 void Writer::sortUnits(std::vector<const Symbol*>& symbols) const
@@ -459,7 +476,7 @@ void Writer::writePartial(const Symbol* symbol, bool top)
     if (top)
     {
         m_out.u8(OpScope);
-        writeNameId(symbol->scope() ? symbol->scope()->fullyQualifiedName() : Name());
+        writeNameId(scopeName(symbol));
     }
     const auto kind = [&](OpCode op, int positionPass) {
         if (m_pass == positionPass) writeAnnotation(symbol);
@@ -561,7 +578,7 @@ void Writer::writeFull(const Symbol* symbol, bool top)
     if (top)
     {
         m_out.u8(OpScope);
-        writeNameId(symbol->scope() ? symbol->scope()->fullyQualifiedName() : Name());
+        writeNameId(scopeName(symbol));
     }
     const auto kind = [&](OpCode op) {
         m_out.u8(op);

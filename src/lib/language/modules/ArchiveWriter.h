@@ -82,6 +82,7 @@ class Writer
     bool archived(const Function* function) const;
     std::vector<const Symbol*> childrenOf(const Symbol* symbol) const;
     void sortUnits(std::vector<const Symbol*>& symbols) const;
+    Name scopeName(const Symbol* symbol) const;
     void writeValue(const Type* type, const void* valuePointer);
     void writeText(Name name);
     void writeAnnotation(const Symbol* symbol);
