@@ -1,6 +1,7 @@
 #include "ArchiveSample.h"
 
 #include "compiler/NodeAssembler.h"
+#include "core/Class.h"
 #include "core/Function.h"
 #include "core/SymbolicConstant.h"
 #include "core/Variable.h"
@@ -97,6 +98,15 @@ void buildSampleModule(QzLangContext* context, Process* process, const char* sou
     at(s, 7);
     declareTwice(a, s, s.context->floatType, false);
     at(s, 8);
+    NodeAssembler::SymbolList none = a.emptySymbolList();
+    Class* point = a.declareClass("Point", none, false);
+    a.removeSymbolList(none);
+    point->addSymbol(new MemberVariable(s.context, "x", s.context->intType, 0, false, MemberVariable::Attribute(3)));
+    point->addSymbol(
+        new MemberVariable(s.context, "label", s.context->stringType, 0, false, MemberVariable::Attribute(3)));
+    a.popScope();
+    a.generateDefaults(point);
+    at(s, 9);
     a.newStackFrame();
     NodeAssembler::NodeList statements = a.emptyNodeList();
     statements.vector->push_back(a.callBestFunction("print", a.newNodeList(stringConstant(a, s, "init\n"))));

@@ -145,6 +145,16 @@ TEST_F(ArchiveTest, AModuleReadBackBehavesAsBuiltAndRunsItsStatementsOnce)
     EXPECT_EQ(copy.errors.str(), "");
 }
 
+TEST_F(ArchiveTest, AClassComesBackWithItsFieldsAndConstructor)
+{
+    Session copy;
+    ASSERT_EQ(readArchive(copy, bytes), "");
+    const char* const script =
+        "m.Point p = m.Point(7, \"seven\"); p.x = p.x + 1; print(string(p.x) + p.label + \"\\n\");";
+    EXPECT_EQ(copy.run(script), "8seven\n");
+    EXPECT_EQ(original.run(script), "8seven\n");
+}
+
 TEST_F(ArchiveTest, PythonReadsTheHeaderTheSortedNameTableAndNoRequiredModules)
 {
     const std::string path = folder + "/m.qzc";

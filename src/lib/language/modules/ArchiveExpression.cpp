@@ -10,6 +10,8 @@
 #include "exec/StructuralFunctions.h"
 #include "modules/NameType.h"
 
+#include <typeinfo>
+
 namespace Qz {
 namespace Archive {
 
@@ -22,10 +24,18 @@ ValueForm valueForm(const Type* type)
     return ValueForm::None;
 }
 
+bool isPlainMember(const Symbol* symbol)
+{
+    const auto* member = dynamic_cast<const MemberVariable*>(symbol);
+    return member && typeid(*member) == typeid(MemberVariable) && !member->hidden() &&
+           dynamic_cast<const Class*>(member->scope());
+}
+
 ExpressionKind expressionKind(const Node* node)
 {
     const Symbol* symbol = node->symbol;
     if (dynamic_cast<const Function*>(symbol)) return ExpressionKind::Call;
+    if (isPlainMember(symbol) && node->numArgs() == 1) return ExpressionKind::MemberVariable;
     if (dynamic_cast<const MemberVariable*>(symbol)) return ExpressionKind::Unencodable;
     if (dynamic_cast<const StackVariable*>(symbol)) return ExpressionKind::StackVariable;
     if (dynamic_cast<const GlobalVariable*>(symbol)) return ExpressionKind::GlobalVariable;

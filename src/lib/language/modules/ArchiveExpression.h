@@ -6,6 +6,7 @@
 namespace Qz {
 
 class Node;
+class Symbol;
 class Type;
 
 namespace Archive {
@@ -17,8 +18,11 @@ enum class ExpressionKind
     StackVariable,
     GlobalVariable,
     Constant,
-    // A node the archive has no form for (a member variable, a placeholder,
-    // a node without symbol): refused before anything is written.
+    // A field of a class instance, its object the one argument.
+    MemberVariable,
+    // A node the archive has no form for (a field of another kind of
+    // object, a placeholder, a node without symbol): refused before anything
+    // is written.
     Unencodable,
 };
 
@@ -32,6 +36,9 @@ enum class ValueForm
 };
 
 ValueForm valueForm(const Type* type);
+// A field a class declares in the language, as opposed to the fields built-in
+// types and class layouts make for themselves.
+bool isPlainMember(const Symbol* symbol);
 ExpressionKind expressionKind(const Node* node);
 // The op of a call node: OpNoOp, OpPartialCall, OpMethodCall, OpExactCall or OpCall.
 OpCode callOp(const Node* node);

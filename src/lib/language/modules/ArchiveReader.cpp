@@ -281,13 +281,14 @@ void Reader::readPartial(bool top)
         return;
     case OpModule:
     case OpNamespace:
+    case OpClass:
     case OpStackVariable:
     case OpGlobalVariable:
     case OpSymbolicConstant:
     case OpFunction:
         break;
     default:
-        // Classes, unions, methods and member variables are not rebuilt by this reader.
+        // Unions, methods and loose member variables are not rebuilt by this reader.
         fail();
     }
     const Name name = readNameId();
@@ -300,6 +301,9 @@ void Reader::readPartial(bool top)
         break;
     case OpNamespace:
         readPartialNamespace(name);
+        break;
+    case OpClass:
+        readPartialClass(name);
         break;
     case OpStackVariable:
     case OpGlobalVariable:
@@ -370,6 +374,52 @@ void Reader::readPartialNamespace(Name name)
     }
     m_assembler->pushScope(space, true);
     m_current = space;
+    readPartialChildren();
+    m_assembler->popScope();
+    m_current = m_assembler->scope();
+}
+
+void Reader::readPartialClass(Name name)
+{
+    Class* type;
+    if (m_pass == 0)
+    {
+        NodeAssembler::SymbolList none = m_assembler->emptySymbolList();
+        type = m_assembler->declareClass(name.c_str(), none, false);
+        m_assembler->removeSymbolList(none);
+        m_assembler->popScope();
+        if (m_debug) std::cout << "> declared class " << name.str() << std::endl;
+        m_classesCreated.insert(type);
+        record(type);
+    }
+    else
+    {
+        // Only a class this read made is completed: a class that existed
+        // already has its layout.
+        type = firstOf<Class>(lookUpChild(name));
+        if (!type || !m_classesCreated.count(type) || type->frozen()) fail();
+        const uint32_t bases = readCount32(4);
+        for (uint32_t i = 0; i < bases; ++i)
+        {
+            auto* base = firstOf<Class>(m_context->globalModule()->findSymbolByQualifiedName(readNameId(), false));
+            // No cycle, and nothing the layout of a language class cannot hold.
+            if (!base || base->nebulous() || base->isA(type)) fail();
+            type->addSuperClass(base);
+        }
+        const uint32_t members = readCount32(8);
+        for (uint32_t i = 0; i < members; ++i)
+        {
+            const Name member = readNameId();
+            const Type* memberType = findType(readNameId());
+            if (member.size() == 0 || valueForm(memberType) == ValueForm::None) fail();
+            auto* variable =
+                new MemberVariable(m_context, member.c_str(), memberType, 0, false, MemberVariable::Attribute(3));
+            type->addSymbol(variable);
+            if (m_debug) std::cout << "> read " << *variable << std::endl;
+        }
+    }
+    m_assembler->pushScope(type, true);
+    m_current = type;
     readPartialChildren();
     m_assembler->popScope();
     m_current = m_assembler->scope();
@@ -522,6 +572,18 @@ void Reader::readFull(bool top)
         m_current = m_assembler->scope();
         break;
     }
+    case OpClass:
+    {
+        auto* type = dynamic_cast<Class*>(symbol);
+        if (!type || !m_classesCreated.count(type)) fail();
+        type->freeze();
+        m_assembler->pushScope(type, true);
+        m_current = type;
+        readFullChildren();
+        m_assembler->popScope();
+        m_current = m_assembler->scope();
+        break;
+    }
     case OpStackVariable:
         if (!dynamic_cast<StackVariable*>(symbol)) fail();
         break;
@@ -660,6 +722,21 @@ Node* Reader::readExpression(int depth)
         const Variable* variable = findStackVariableInScope(readNameId());
         Node* node = op == OpStackReference ? m_assembler->referenceVariable(variable)
                                             : m_assembler->dereferenceVariable(variable);
+        if (!node) fail();
+        return node;
+    }
+    case OpMemberReference:
+    case OpMemberValue:
+    {
+        const auto* member =
+            firstOf<MemberVariable>(m_context->globalModule()->findSymbolByQualifiedName(readNameId(), false));
+        if (!isPlainMember(member)) fail();
+        Node* object = readExpression(depth + 1);
+        // Only an object of the member's class, or of a class derived from it, has that field.
+        const auto* objectClass = dynamic_cast<const Class*>(object->type());
+        if (!objectClass || !objectClass->isA(static_cast<const Class*>(member->scope()))) fail();
+        Node* node = m_assembler->referenceMemberVariable(member, object);
+        if (node && op == OpMemberValue) node = m_assembler->dereferenceLValue(node);
         if (!node) fail();
         return node;
     }

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace Qz {
 
+class Class;
 class Context;
 class Function;
 class Module;
@@ -76,6 +78,7 @@ class Reader
     void readPartialChildren();
     void readPartialModule(Name name);
     void readPartialNamespace(Name name);
+    void readPartialClass(Name name);
     void readPartialVariable(Name name, bool stack);
     void readPartialConstant(Name name);
     void readPartialFunction(Name name);
@@ -115,6 +118,7 @@ class Reader
     std::vector<std::pair<ParameterVariable*, uint32_t>> m_defaultsToFix;
     std::vector<std::pair<SymbolicConstant*, uint32_t>> m_symbolicConstantsToFix;
     std::vector<Module*> m_modulesCreated;
+    std::set<Class*> m_classesCreated;
     std::vector<Function*> m_initFunctions;
     Symbol* m_current = nullptr;
     Function* m_function = nullptr;

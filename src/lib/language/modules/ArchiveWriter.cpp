@@ -26,6 +26,7 @@
 #include "types/StringType.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <iostream>
 #include <sstream>
 
@@ -61,6 +62,23 @@ bool goesBefore(const Symbol* a, const Symbol* b)
         if (ca != cb && cb->isA(ca)) return true;
     }
     return byName();
+}
+
+// The fields a class declares itself, in its order.
+std::vector<const MemberVariable*> ownMembers(const Class* type)
+{
+    std::vector<const MemberVariable*> members;
+    for (const MemberVariable* member : type->memberVariables())
+        if (isPlainMember(member) && member->scope() == type && !type->isInBaseClass(member)) members.push_back(member);
+    return members;
+}
+
+// A class declared in the language: a plain class, not a type of the library
+// that happens to be a class.
+bool isWrittenClass(const Symbol* symbol)
+{
+    const auto* type = dynamic_cast<const Class*>(symbol);
+    return type && typeid(*type) == typeid(Class) && !type->nebulous();
 }
 
 } // namespace
@@ -110,9 +128,10 @@ void Writer::add(const Symbol* symbol)
 {
     if (!symbol || m_addedOrder.count(symbol)) return;
     // What this reader cannot rebuild is refused before anything is written.
-    if (dynamic_cast<const Class*>(symbol) || dynamic_cast<const VariantType*>(symbol) ||
-        dynamic_cast<const Alias*>(symbol) || dynamic_cast<const MemberFunction*>(symbol) ||
-        dynamic_cast<const MemberVariable*>(symbol))
+    if (dynamic_cast<const VariantType*>(symbol) || dynamic_cast<const Alias*>(symbol) ||
+        dynamic_cast<const MemberFunction*>(symbol) ||
+        (dynamic_cast<const Class*>(symbol) && !isWrittenClass(symbol)) ||
+        (dynamic_cast<const MemberVariable*>(symbol) && !isPlainMember(symbol)))
         throw UnarchivableSymbolException(nullptr);
     m_addedOrder[symbol] = m_added.size();
     m_added.push_back(symbol);
@@ -137,6 +156,8 @@ void Writer::add(const Symbol* symbol)
     }
     else if (const auto* module = dynamic_cast<const Module*>(symbol))
         m_requiredModules.erase(module);
+    else if (const auto* type = dynamic_cast<const Class*>(symbol))
+        for (const Class* base : type->superClasses()) internNames(base);
     else if (const auto* constant = dynamic_cast<const SymbolicConstant*>(symbol))
     {
         internNames(constant);
@@ -252,6 +273,10 @@ void Writer::collectNode(const Node* node, int depth)
             m_rootObjects.insert(objectAt(&static_cast<const DataNode*>(node)->data));
         break;
     }
+    case ExpressionKind::MemberVariable:
+        internNames(symbol);
+        internType(static_cast<const Variable*>(symbol)->storageClass());
+        break;
     case ExpressionKind::Unencodable:
         throw UnarchivableNodeException(nullptr);
     }
@@ -488,6 +513,25 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         kind(OpFunction, 1);
         if (m_pass == 1) writePartialFunction(function);
     }
+    else if (const auto* type = dynamic_cast<const Class*>(symbol))
+    {
+        kind(OpClass, 0);
+        if (m_pass == 1)
+        {
+            m_out.u32(uint32_t(type->superClasses().size()));
+            for (const Class* base : type->superClasses()) writeNameId(base->fullyQualifiedName());
+            const std::vector<const MemberVariable*> members = ownMembers(type);
+            m_out.u32(uint32_t(members.size()));
+            for (const MemberVariable* member : members)
+            {
+                writeNameId(member->name());
+                writeNameId(member->storageClass()->fullyQualifiedName());
+            }
+        }
+        else if (m_debug)
+            std::cout << "< declaration of class " << type->fullyQualifiedName().str() << std::endl;
+        writePartialChildren(symbol);
+    }
     else if (dynamic_cast<const Module*>(symbol) || dynamic_cast<const Namespace*>(symbol))
     {
         const bool module = dynamic_cast<const Module*>(symbol) != nullptr;
@@ -589,6 +633,11 @@ void Writer::writeFull(const Symbol* symbol, bool top)
         kind(OpFunction);
         writeFunctionBody(function);
     }
+    else if (dynamic_cast<const Class*>(symbol))
+    {
+        kind(OpClass);
+        writeFullChildren(symbol);
+    }
     else if (dynamic_cast<const Module*>(symbol) || dynamic_cast<const Namespace*>(symbol))
     {
         kind(dynamic_cast<const Module*>(symbol) ? OpModule : OpNamespace);
@@ -651,6 +700,13 @@ void Writer::writeExpression(const Node* node)
         m_out.u8(OpConstant);
         writeNameId(type->fullyQualifiedName());
         writeValue(type, &static_cast<const DataNode*>(node)->data);
+        break;
+    }
+    case ExpressionKind::MemberVariable:
+    {
+        const bool reference = node->type() && node->type()->isReferenceType();
+        m_out.u8(reference ? OpMemberReference : OpMemberValue);
+        writeNameId(symbol->fullyQualifiedName());
         break;
     }
     case ExpressionKind::Unencodable:
