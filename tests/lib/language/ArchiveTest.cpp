@@ -335,6 +335,46 @@ TEST_F(ArchiveTest, TheDocumentationTextListsTheDocumentedSymbolsInTheOrderAdded
     EXPECT_EQ(text.str(), "documentation: {\nm.greeting \"Says hello.\"\nm.answer \"The \\\"answer\\\".\"\n\n}\n");
 }
 
+TEST_F(ArchiveTest, ExpressionsNestAsDeepAsTheCompilerLetsThemAndNoDeeper)
+{
+    for (const int depth : {1990, 2100})
+    {
+        Session s;
+        const std::string path = "/virtual/deep" + std::to_string(depth) + ".qz";
+        s.context->setArchiving(true);
+        s.context->setAnnotate(true);
+        {
+            const Context::ReadingSource reading(s.context, path);
+            NodeAssembler a(s.context, s.process, nullptr);
+            a.pushModuleScope(s.name("deep"));
+            GlobalVariable* total = a.declareGlobalVariable(s.context->intType, s.name("total"));
+            a.newStackFrame();
+            Node* sum = a.dereferenceVariable(total);
+            for (int i = 0; i < depth; ++i)
+            {
+                auto* one = static_cast<DataNode*>(a.constant(s.context->intType));
+                one->data = Value::holding(int32_t(1));
+                sum = a.binaryOperator("+", one, sum);
+            }
+            NodeAssembler::NodeList statements = a.emptyNodeList();
+            statements.vector->push_back(a.assignmentOperator("=", a.referenceVariable(total), sum));
+            a.endStackFrame(statements);
+            a.removeNodeList(statements);
+            a.popScope();
+        }
+        s.context->setArchiving(false);
+        if (depth > 2000)
+        {
+            EXPECT_THROW(writeSampleArchive(s.context, s.process, path.c_str()), UnarchivableNodeException);
+            continue;
+        }
+        const std::string deep = writeSampleArchive(s.context, s.process, path.c_str());
+        Session copy;
+        ASSERT_EQ(readArchive(copy, deep), "");
+        EXPECT_EQ(copy.run("print(string(deep.total) + \"\\n\");"), "1990\n");
+    }
+}
+
 TEST_F(ArchiveTest, AnOutputFileIsEitherWholeOrAbsent)
 {
     const std::string path = folder + "/m.qzc";
