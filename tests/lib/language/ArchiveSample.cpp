@@ -9,6 +9,7 @@
 #include "modules/ArchiveWriter.h"
 #include "types/DynamicArray.h"
 #include "types/NumberTypes.h"
+#include "types/VoidType.h"
 #include "types/StringType.h"
 
 #include <set>
@@ -107,6 +108,13 @@ void buildSampleModule(QzLangContext* context, Process* process, const char* sou
     a.popScope();
     a.generateDefaults(point);
     at(s, 9);
+    a.declareVariantType("Shape");
+    at(s, 10);
+    a.declareVariantTagType("Circle", s.context->floatType);
+    at(s, 11);
+    a.declareVariantTagType("Empty", s.context->voidType);
+    a.popScope();
+    at(s, 12);
     a.newStackFrame();
     NodeAssembler::NodeList statements = a.emptyNodeList();
     statements.vector->push_back(a.callBestFunction("print", a.newNodeList(stringConstant(a, s, "init\n"))));

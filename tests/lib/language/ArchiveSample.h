@@ -14,7 +14,8 @@ namespace QzTest {
 // Module m of the source `source`: twice(int x, string s = "dflt") and
 // twice(float x), each x + x; constants greeting = "hello", answer = 42 and
 // words = ["a", "bc"]; a global count; a class Point with the fields int x
-// and string label and their constructor; top-level statements printing "init"
+// and string label and their constructor; a union Shape of Circle float and
+// Empty; top-level statements printing "init"
 // and setting count to 3.
 void buildSampleModule(Qz::QzLangContext* context, Qz::Process* process, const char* source);
 // The archive of everything the context recorded from that source.

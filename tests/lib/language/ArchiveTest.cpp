@@ -155,6 +155,17 @@ TEST_F(ArchiveTest, AClassComesBackWithItsFieldsAndConstructor)
     EXPECT_EQ(original.run(script), "8seven\n");
 }
 
+TEST_F(ArchiveTest, AUnionComesBackWithItsAlternatives)
+{
+    Session copy;
+    ASSERT_EQ(readArchive(copy, bytes), "");
+    const char* const script = "let s = m.Shape.Circle(2.5); let e = m.Shape.Empty;\n"
+                               "case (s) { Circle r -> print(string(r)); Empty -> print(\"empty\"); }\n"
+                               "case (e) { Circle r -> print(string(r)); Empty -> print(\" empty\\n\"); }";
+    EXPECT_EQ(copy.run(script), "2.500000 empty\n");
+    EXPECT_EQ(original.run(script), "2.500000 empty\n");
+}
+
 TEST_F(ArchiveTest, PythonReadsTheHeaderTheSortedNameTableAndNoRequiredModules)
 {
     const std::string path = folder + "/m.qzc";

@@ -9,6 +9,8 @@
 #include "core/SymbolicConstant.h"
 #include "core/Type.h"
 #include "core/Variable.h"
+#include "core/VariantTagType.h"
+#include "core/VariantType.h"
 #include "exec/BorrowedThread.h"
 #include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
@@ -282,6 +284,7 @@ void Reader::readPartial(bool top)
     case OpModule:
     case OpNamespace:
     case OpClass:
+    case OpVariant:
     case OpStackVariable:
     case OpGlobalVariable:
     case OpSymbolicConstant:
@@ -304,6 +307,9 @@ void Reader::readPartial(bool top)
         break;
     case OpClass:
         readPartialClass(name);
+        break;
+    case OpVariant:
+        readPartialVariant(name);
         break;
     case OpStackVariable:
     case OpGlobalVariable:
@@ -420,6 +426,29 @@ void Reader::readPartialClass(Name name)
     }
     m_assembler->pushScope(type, true);
     m_current = type;
+    readPartialChildren();
+    m_assembler->popScope();
+    m_current = m_assembler->scope();
+}
+
+void Reader::readPartialVariant(Name name)
+{
+    VariantType* variant;
+    if (m_pass == 0)
+    {
+        variant = m_assembler->declareVariantType(name.c_str());
+        m_assembler->popScope();
+        if (m_debug) std::cout << "> declared variant " << name.str() << std::endl;
+        m_variantsCreated.insert(variant);
+        record(variant);
+    }
+    else
+    {
+        variant = firstOf<VariantType>(lookUpChild(name));
+        if (!variant || !m_variantsCreated.count(variant)) fail();
+    }
+    m_assembler->pushScope(variant, true);
+    m_current = variant;
     readPartialChildren();
     m_assembler->popScope();
     m_current = m_assembler->scope();
@@ -570,6 +599,32 @@ void Reader::readFull(bool top)
         readFullChildren();
         m_assembler->popScope();
         m_current = m_assembler->scope();
+        break;
+    }
+    case OpVariant:
+    {
+        auto* variant = dynamic_cast<VariantType*>(symbol);
+        if (!variant || !m_variantsCreated.count(variant)) fail();
+        m_assembler->pushScope(variant, true);
+        m_current = variant;
+        readFullChildren();
+        m_assembler->popScope();
+        m_current = m_assembler->scope();
+        break;
+    }
+    case OpVariantTag:
+    {
+        // An alternative of the union this read made and is completing.
+        auto* variant = dynamic_cast<VariantType*>(m_assembler->scope());
+        const Name tag = readNameId();
+        const Type* payload = findType(readNameId());
+        if (!variant || !m_variantsCreated.count(variant) || tag.size() == 0 || payload->isPattern() ||
+            payload->isTypeVariable() || payload->isReferenceType())
+            fail();
+        VariantTagType* declared = m_assembler->declareVariantTagType(tag.c_str(), payload);
+        if (!declared) fail();
+        if (m_debug) std::cout << "> declared variant tag " << tag.str() << std::endl;
+        record(declared);
         break;
     }
     case OpClass:

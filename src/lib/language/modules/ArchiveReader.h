@@ -26,6 +26,7 @@ class Symbol;
 class SymbolicConstant;
 class Type;
 class Variable;
+class VariantType;
 
 namespace Archive {
 
@@ -79,6 +80,7 @@ class Reader
     void readPartialModule(Name name);
     void readPartialNamespace(Name name);
     void readPartialClass(Name name);
+    void readPartialVariant(Name name);
     void readPartialVariable(Name name, bool stack);
     void readPartialConstant(Name name);
     void readPartialFunction(Name name);
@@ -119,6 +121,7 @@ class Reader
     std::vector<std::pair<SymbolicConstant*, uint32_t>> m_symbolicConstantsToFix;
     std::vector<Module*> m_modulesCreated;
     std::set<Class*> m_classesCreated;
+    std::set<VariantType*> m_variantsCreated;
     std::vector<Function*> m_initFunctions;
     Symbol* m_current = nullptr;
     Function* m_function = nullptr;

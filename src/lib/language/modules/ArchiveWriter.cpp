@@ -54,6 +54,8 @@ bool goesBefore(const Symbol* a, const Symbol* b)
     };
     const int ra = rank(a), rb = rank(b);
     if (ra != rb) return ra < rb;
+    // A union's alternatives keep the order they were declared in (their tag numbers).
+    if (dynamic_cast<const VariantTagType*>(a) && dynamic_cast<const VariantTagType*>(b)) return false;
     if (ra == 2)
     {
         const auto* ca = static_cast<const Class*>(a);
@@ -128,8 +130,9 @@ void Writer::add(const Symbol* symbol)
 {
     if (!symbol || m_addedOrder.count(symbol)) return;
     // What this reader cannot rebuild is refused before anything is written.
-    if (dynamic_cast<const VariantType*>(symbol) || dynamic_cast<const Alias*>(symbol) ||
-        dynamic_cast<const MemberFunction*>(symbol) ||
+    if ((dynamic_cast<const VariantType*>(symbol) && typeid(*symbol) != typeid(VariantType)) ||
+        (dynamic_cast<const VariantTagType*>(symbol) && typeid(*symbol) != typeid(VariantTagType)) ||
+        dynamic_cast<const Alias*>(symbol) || dynamic_cast<const MemberFunction*>(symbol) ||
         (dynamic_cast<const Class*>(symbol) && !isWrittenClass(symbol)) ||
         (dynamic_cast<const MemberVariable*>(symbol) && !isPlainMember(symbol)))
         throw UnarchivableSymbolException(nullptr);
@@ -158,6 +161,8 @@ void Writer::add(const Symbol* symbol)
         m_requiredModules.erase(module);
     else if (const auto* type = dynamic_cast<const Class*>(symbol))
         for (const Class* base : type->superClasses()) internNames(base);
+    else if (const auto* tag = dynamic_cast<const VariantTagType*>(symbol))
+        internType(tag->representationType());
     else if (const auto* constant = dynamic_cast<const SymbolicConstant*>(symbol))
     {
         internNames(constant);
@@ -513,6 +518,15 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         kind(OpFunction, 1);
         if (m_pass == 1) writePartialFunction(function);
     }
+    else if (dynamic_cast<const VariantTagType*>(symbol))
+        m_out.u8(OpNone);
+    else if (dynamic_cast<const VariantType*>(symbol))
+    {
+        kind(OpVariant, 0);
+        if (m_debug && m_pass == 0)
+            std::cout << "< declaration of variant type " << symbol->fullyQualifiedName().str() << std::endl;
+        writePartialChildren(symbol);
+    }
     else if (const auto* type = dynamic_cast<const Class*>(symbol))
     {
         kind(OpClass, 0);
@@ -633,9 +647,17 @@ void Writer::writeFull(const Symbol* symbol, bool top)
         kind(OpFunction);
         writeFunctionBody(function);
     }
-    else if (dynamic_cast<const Class*>(symbol))
+    else if (const auto* tag = dynamic_cast<const VariantTagType*>(symbol))
     {
-        kind(OpClass);
+        kind(OpVariantTag);
+        if (m_debug)
+            std::cout << "< declaration of variant tag type " << symbol->fullyQualifiedName().str() << std::endl;
+        writeNameId(tag->name());
+        writeNameId(tag->representationType()->fullyQualifiedName());
+    }
+    else if (dynamic_cast<const VariantType*>(symbol) || dynamic_cast<const Class*>(symbol))
+    {
+        kind(dynamic_cast<const VariantType*>(symbol) ? OpVariant : OpClass);
         writeFullChildren(symbol);
     }
     else if (dynamic_cast<const Module*>(symbol) || dynamic_cast<const Namespace*>(symbol))
