@@ -3,6 +3,7 @@
 #include "compiler/NodeAssembler.h"
 #include "core/Class.h"
 #include "core/Function.h"
+#include "core/FunctionType.h"
 #include "core/SymbolicConstant.h"
 #include "core/Variable.h"
 #include "exec/Node.h"
@@ -97,7 +98,11 @@ void buildSampleModule(QzLangContext* context, Process* process, const char* sou
     at(s, 6);
     declareTwice(a, s, s.context->intType, true);
     at(s, 7);
-    declareTwice(a, s, s.context->floatType, false);
+    Function* floatTwice = declareTwice(a, s, s.context->floatType, false);
+    // A value of the second overload: read back, it must bind that one, not the first of its name.
+    a.scope()->addSymbol(
+        new SymbolicConstant(s.context, "floaty", floatTwice->type(),
+                             Value::holding(FunctionObject::allocate(floatTwice->type(), floatTwice))));
     at(s, 8);
     NodeAssembler::SymbolList none = a.emptySymbolList();
     Class* point = a.declareClass("Point", none, false);

@@ -12,7 +12,7 @@
 namespace QzTest {
 
 // Module m of the source `source`: twice(int x, string s = "dflt") and
-// twice(float x), each x + x; constants greeting = "hello", answer = 42 and
+// twice(float x), each x + x; floaty, the value of the float overload; constants greeting = "hello", answer = 42 and
 // words = ["a", "bc"]; a global count; a class Point with the fields int x
 // and string label and their constructor; a union Shape of Circle float and
 // Empty; top-level statements printing "init"

@@ -7,6 +7,7 @@
 #include "PythonLines.h"
 
 #include "compiler/NodeAssembler.h"
+#include "core/FunctionType.h"
 #include "core/SymbolicConstant.h"
 #include "modules/ArchiveFormat.h"
 #include "modules/ArchiveReader.h"
@@ -143,6 +144,22 @@ TEST_F(ArchiveTest, AModuleReadBackBehavesAsBuiltAndRunsItsStatementsOnce)
     // The default is the string object, not its id.
     EXPECT_EQ(copy.run("print(string(m.twice(2, \"x\")) + \"\\n\");"), "4\n");
     EXPECT_EQ(copy.errors.str(), "");
+}
+
+TEST_F(ArchiveTest, AFunctionValueBindsTheOverloadOfItsType)
+{
+    Session copy;
+    ASSERT_EQ(readArchive(copy, bytes), "");
+    Symbol* m = copy.context->globalModule()->findSymbol(copy.name("m"));
+    const auto* floaty = dynamic_cast<SymbolicConstant*>(m->findSymbol(copy.name("floaty")));
+    ASSERT_NE(floaty, nullptr);
+    const auto* value = static_cast<const FunctionObject*>(floaty->value()._Pointer);
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(value->function, nullptr);
+    // Not the first twice of the name (the int one), but the one of the value's type.
+    EXPECT_EQ(value->function->returnType(), copy.context->floatType);
+    EXPECT_EQ(value->function->type(), floaty->type());
+    EXPECT_EQ(value->type, floaty->type());
 }
 
 TEST_F(ArchiveTest, AClassComesBackWithItsFieldsAndConstructor)

@@ -9,6 +9,8 @@
 #include "exec/Exception.h"
 #include "exec/GarbageCollector.h"
 #include "exec/StructuralFunctions.h"
+#include "modules/ArchiveReader.h"
+#include "modules/ArchiveWriter.h"
 
 #include <cstring>
 #include <new>
@@ -184,5 +186,25 @@ FunctionObject* FunctionObject::allocate(const FunctionType* type, const Functio
     object->function = function;
     return object;
 }
+
+} // namespace Qz
+
+namespace Qz {
+
+void FunctionType::serialize(Archive::Writer& writer, const void* valuePointer) const
+{
+    const auto* object = *static_cast<const FunctionObject* const*>(valuePointer);
+    writer.writeByte(object->function->isNative() ? 1 : 0);
+    writer.writeNameId(object->function->fullyQualifiedName());
+}
+
+void FunctionType::deserialize(Archive::Reader& reader, void* valuePointer) const
+{
+    auto* object = *static_cast<FunctionObject**>(valuePointer);
+    const uint8_t flags = reader.readByte();
+    object->function = reader.functionOfType(reader.readNameId(), this, (flags & 1) != 0);
+}
+
+void FunctionType::reconstitute(Archive::Reader&, Object*) const {}
 
 } // namespace Qz

@@ -42,6 +42,12 @@ class FunctionType : public Class
     int match(const Type* t, Bindings& bindings) const override;
     void outputValueRecursive(std::ostream& out, void* valuePointer, ValueOutputState& state) const override;
     void constructInstance(void* storage) const override;
+    // A function object travels as flags (bit 0: the function is native) and
+    // the function's qualified name; read back, it binds the function of that
+    // name whose type is this type.
+    void serialize(Archive::Writer& writer, const void* valuePointer) const override;
+    void deserialize(Archive::Reader& reader, void* valuePointer) const override;
+    void reconstitute(Archive::Reader& reader, Object* object) const override;
     void copyInstance(void* from, void* to) const override;
     void freeze() override;
 

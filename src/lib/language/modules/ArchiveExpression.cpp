@@ -2,6 +2,7 @@
 
 #include "core/Class.h"
 #include "core/Function.h"
+#include "core/FunctionType.h"
 #include "core/Type.h"
 #include "core/Variable.h"
 #include "exec/MachineRep.h"
@@ -20,7 +21,7 @@ ValueForm valueForm(const Type* type)
     if (!type || type->isPattern() || type->isTypeVariable() || type->isReferenceType()) return ValueForm::None;
     if (dynamic_cast<const NameType*>(type)) return ValueForm::None;
     if (dynamic_cast<const PrimitiveType*>(type)) return ValueForm::Inline;
-    if (dynamic_cast<const Class*>(type)) return ValueForm::Object;
+    if (dynamic_cast<const Class*>(type) || dynamic_cast<const FunctionType*>(type)) return ValueForm::Object;
     return ValueForm::None;
 }
 

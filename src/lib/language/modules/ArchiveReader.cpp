@@ -5,6 +5,7 @@
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
+#include "core/FunctionType.h"
 #include "core/SymbolTable.h"
 #include "core/SymbolicConstant.h"
 #include "core/Type.h"
@@ -26,6 +27,7 @@
 #include "types/OpaqueType.h"
 #include "types/StringType.h"
 
+#include <cctype>
 #include <cstring>
 #include <iostream>
 
@@ -52,6 +54,16 @@ template <typename Kind> Kind* firstOf(Symbol* symbol)
     for (Symbol* s = symbol ? symbol->firstOverload() : nullptr; s; s = s->nextOverload())
         if (auto* kind = dynamic_cast<Kind*>(s)) return kind;
     return nullptr;
+}
+
+// A name a declaration of a class, union or namespace may have: a type of
+// that name must not pass for a type made from a type expression.
+bool isIdentifier(Name name)
+{
+    if (name.size() == 0) return false;
+    for (const char* p = name.c_str(); *p; ++p)
+        if (!(std::isalnum(static_cast<unsigned char>(*p)) || *p == '_')) return false;
+    return true;
 }
 
 bool isInitFunction(const Function* function)
@@ -367,6 +379,7 @@ void Reader::readPartialModule(Name name)
 void Reader::readPartialNamespace(Name name)
 {
     Namespace* space;
+    if (!isIdentifier(name)) fail();
     if (m_pass == 0)
     {
         space = m_assembler->declareNamespace(name);
@@ -388,6 +401,7 @@ void Reader::readPartialNamespace(Name name)
 void Reader::readPartialClass(Name name)
 {
     Class* type;
+    if (!isIdentifier(name)) fail();
     if (m_pass == 0)
     {
         NodeAssembler::SymbolList none = m_assembler->emptySymbolList();
@@ -434,6 +448,7 @@ void Reader::readPartialClass(Name name)
 void Reader::readPartialVariant(Name name)
 {
     VariantType* variant;
+    if (!isIdentifier(name)) fail();
     if (m_pass == 0)
     {
         variant = m_assembler->declareVariantType(name.c_str());
@@ -618,7 +633,7 @@ void Reader::readFull(bool top)
         auto* variant = dynamic_cast<VariantType*>(m_assembler->scope());
         const Name tag = readNameId();
         const Type* payload = findType(readNameId());
-        if (!variant || !m_variantsCreated.count(variant) || tag.size() == 0 || payload->isPattern() ||
+        if (!variant || !m_variantsCreated.count(variant) || !isIdentifier(tag) || payload->isPattern() ||
             payload->isTypeVariable() || payload->isReferenceType())
             fail();
         VariantTagType* declared = m_assembler->declareVariantTagType(tag.c_str(), payload);
@@ -725,6 +740,15 @@ const Function* Reader::findFunction(Name name)
     const Name source = m_assembler->sourceName();
     std::cout << "source location is: " << (source ? source.str() : std::string()) << ", line " << m_assembler->line()
               << ", char " << m_assembler->column() << std::endl;
+    fail();
+}
+
+const Function* Reader::functionOfType(Name name, const Type* type, bool native)
+{
+    const Function* named = findFunction(name);
+    if (type == m_context->emptyFunctionType()) return named;
+    for (const Function* f = named->firstFunctionOverload(); f; f = f->nextFunctionOverload())
+        if (f->type() == type && f->isNative() == native) return f;
     fail();
 }
 
@@ -878,7 +902,9 @@ void Reader::readObjects()
     {
         const Type* type = findType(readNameId());
         // The objects a writer produces: strings and dynamic arrays.
-        if (!dynamic_cast<const StringType*>(type) && !dynamic_cast<const DynamicArrayType*>(type)) fail();
+        if (!dynamic_cast<const StringType*>(type) && !dynamic_cast<const DynamicArrayType*>(type) &&
+            !dynamic_cast<const FunctionType*>(type))
+            fail();
         Object* object = type->newObject();
         if (!object) fail();
         type->deserialize(*this, &object);

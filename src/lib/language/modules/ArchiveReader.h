@@ -16,6 +16,7 @@ namespace Qz {
 class Class;
 class Context;
 class Function;
+class FunctionType;
 class Module;
 class Node;
 class NodeAssembler;
@@ -58,6 +59,11 @@ class Reader
     std::string readText() { return m_in->text(); }
     uint32_t readObjectId() { return m_in->u32(); }
     uint64_t readU64() { return m_in->u64(); }
+    uint8_t readByte() { return m_in->u8(); }
+    // The function of that qualified name a function value binds: the
+    // overload of that type, or for the type of values not yet bound to an
+    // overload, the first. Flags other than the native bit end the read.
+    const Function* functionOfType(Name name, const Type* type, bool native);
     // A u64 count of items of at least that many bytes each, checked
     // against the bytes left.
     uint64_t readCount(size_t minimumItemBytes);

@@ -6,8 +6,10 @@
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/FunctionType.h"
+#include "core/ListType.h"
 #include "core/SymbolTable.h"
 #include "core/SymbolicConstant.h"
+#include "core/TupleType.h"
 #include "core/Type.h"
 #include "core/Variable.h"
 #include "core/VariantTagType.h"
@@ -23,6 +25,7 @@
 #include "modules/ArchiveExpression.h"
 #include "modules/Module.h"
 #include "types/DynamicArrayType.h"
+#include "types/FixedArrayType.h"
 #include "types/StringType.h"
 
 #include <algorithm>
@@ -73,6 +76,15 @@ std::vector<const MemberVariable*> ownMembers(const Class* type)
     for (const MemberVariable* member : type->memberVariables())
         if (isPlainMember(member) && member->scope() == type && !type->isInBaseClass(member)) members.push_back(member);
     return members;
+}
+
+// A type made from other types and named by a type expression: the reader
+// makes it again from its name.
+bool isDerivedType(const Symbol* symbol)
+{
+    return dynamic_cast<const FunctionType*>(symbol) || dynamic_cast<const TupleType*>(symbol) ||
+           dynamic_cast<const ListType*>(symbol) || dynamic_cast<const DynamicArrayType*>(symbol) ||
+           dynamic_cast<const FixedArrayType*>(symbol);
 }
 
 // A class declared in the language: a plain class, not a type of the library
@@ -133,7 +145,7 @@ void Writer::add(const Symbol* symbol)
     if ((dynamic_cast<const VariantType*>(symbol) && typeid(*symbol) != typeid(VariantType)) ||
         (dynamic_cast<const VariantTagType*>(symbol) && typeid(*symbol) != typeid(VariantTagType)) ||
         dynamic_cast<const Alias*>(symbol) || dynamic_cast<const MemberFunction*>(symbol) ||
-        (dynamic_cast<const Class*>(symbol) && !isWrittenClass(symbol)) ||
+        (dynamic_cast<const Class*>(symbol) && !isWrittenClass(symbol) && !isDerivedType(symbol)) ||
         (dynamic_cast<const MemberVariable*>(symbol) && !isPlainMember(symbol)))
         throw UnarchivableSymbolException(nullptr);
     m_addedOrder[symbol] = m_added.size();
@@ -203,10 +215,22 @@ void Writer::collect(const Object* object)
 {
     if (!object || m_objectIds.count(object)) return;
     const Type* type = object->type;
-    // Strings and dynamic arrays are the objects a reader can rebuild.
+    // Strings, dynamic arrays and function values are the objects a reader can rebuild.
     if (!type || !type->isArchivable() ||
-        !(dynamic_cast<const StringType*>(type) || dynamic_cast<const DynamicArrayType*>(type)))
+        !(dynamic_cast<const StringType*>(type) || dynamic_cast<const DynamicArrayType*>(type) ||
+          dynamic_cast<const FunctionType*>(type)))
         throw UnarchivableObjectException(nullptr);
+    if (dynamic_cast<const FunctionType*>(type))
+    {
+        // A function value names its function; a value made from another
+        // object (a bound method, a closure's source) has no archive form.
+        const auto* value = static_cast<const FunctionObject*>(object);
+        if (!value->function || value->sourceObject || value->function->isNotArchived())
+            throw UnarchivableObjectException(nullptr);
+        internNames(value->function);
+        for (const Symbol* s = value->function->scope(); s; s = s->scope())
+            if (const auto* module = dynamic_cast<const Module*>(s)) addModuleRequirement(module);
+    }
     if (m_debug)
     {
         std::cout << ":: collect ";
@@ -445,7 +469,7 @@ std::string Writer::write()
     {
         const Type* type = entry.first;
         if ((type->typeFlags() & (Type::ContainerFlag1 | Type::ContainerFlag2 | Type::ContainerFlag3)) ||
-            dynamic_cast<const FunctionType*>(type))
+            isDerivedType(type))
             derived.push_back(type);
     }
     m_out.u32(uint32_t(derived.size()));
@@ -518,7 +542,7 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         kind(OpFunction, 1);
         if (m_pass == 1) writePartialFunction(function);
     }
-    else if (dynamic_cast<const VariantTagType*>(symbol))
+    else if (dynamic_cast<const VariantTagType*>(symbol) || isDerivedType(symbol))
         m_out.u8(OpNone);
     else if (dynamic_cast<const VariantType*>(symbol))
     {
@@ -647,6 +671,8 @@ void Writer::writeFull(const Symbol* symbol, bool top)
         kind(OpFunction);
         writeFunctionBody(function);
     }
+    else if (isDerivedType(symbol))
+        m_out.u8(OpNone);
     else if (const auto* tag = dynamic_cast<const VariantTagType*>(symbol))
     {
         kind(OpVariantTag);
