@@ -96,6 +96,33 @@ TEST_F(ScriptArchiveTest, ASourceNewerThanItsArchiveIsCompiledAgain)
     EXPECT_EQ(run.out, "8new24");
 }
 
+TEST_F(ScriptArchiveTest, AnArchiveThatDoesNotLoadIsMadeAgainFromItsSource)
+{
+    ASSERT_EQ(qzrun("--compile-modules script.qz").status, 0);
+    write("two/m.qzc", archive().substr(0, 40));
+    fs::last_write_time(folder / "two/m.qzc", fs::last_write_time(folder / "two/m.qz") + std::chrono::seconds(5));
+    DriverRun run = qzrun("--compile-modules script.qz");
+    EXPECT_EQ(run.out, "init\nINFO: compiled two/m.qzc\n7text23");
+    EXPECT_NE(run.err.find("ERROR: failed to load qzc file two/m.qzc\n"), std::string::npos) << run.err;
+    run = qzrun("script.qz");
+    EXPECT_EQ(run.out, output);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ScriptArchiveTest, AModuleTheArchiveCannotHoldLoadsFromItsSourceEachTime)
+{
+    // The catch variable lives in a block of the module's statements.
+    write("two/m.qz", "module: m { try { throw \"x\"; } catch (string e) { print(e); } global int v = 1; }");
+    write("script.qz", "require m; print(m.v);");
+    for (int i = 0; i < 2; ++i)
+    {
+        const DriverRun run = qzrun("--compile-modules script.qz");
+        EXPECT_EQ(run.out, "x1");
+        EXPECT_EQ(run.err, "WARNING: unable to compile two/m.qzc: symbol not archivable\n");
+        EXPECT_FALSE(fs::exists(folder / "two/m.qzc"));
+    }
+}
+
 TEST_F(ScriptArchiveTest, AFullDiskLeavesNoArchive)
 {
     // The file-size limit, inherited by qzrun, stands for a full disk; the

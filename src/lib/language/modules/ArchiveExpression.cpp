@@ -32,6 +32,13 @@ bool isPlainMember(const Symbol* symbol)
            dynamic_cast<const Class*>(member->scope());
 }
 
+const Function* owningFunction(const Symbol* symbol)
+{
+    for (const Symbol* s = symbol->scope(); s; s = s->scope())
+        if (const auto* function = dynamic_cast<const Function*>(s)) return function;
+    return nullptr;
+}
+
 ExpressionKind expressionKind(const Node* node)
 {
     const Symbol* symbol = node->symbol;

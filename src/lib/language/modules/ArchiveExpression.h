@@ -5,6 +5,7 @@
 
 namespace Qz {
 
+class Function;
 class Node;
 class Symbol;
 class Type;
@@ -40,6 +41,8 @@ ValueForm valueForm(const Type* type);
 // types and class layouts make for themselves.
 bool isPlainMember(const Symbol* symbol);
 ExpressionKind expressionKind(const Node* node);
+// The function whose frame holds a stack variable, or null.
+const Function* owningFunction(const Symbol* symbol);
 // The op of a call node: OpNoOp, OpPartialCall, OpMethodCall, OpExactCall or OpCall.
 OpCode callOp(const Node* node);
 // How deep expressions and child lists may nest in an archive.

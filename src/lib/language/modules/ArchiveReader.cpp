@@ -72,14 +72,6 @@ bool isInitFunction(const Function* function)
     return !name.isNull() && name.size() >= 7 && std::strncmp(name.c_str(), "__init", 6) == 0;
 }
 
-// The function whose frame holds a stack variable.
-const Function* owningFunction(const Symbol* symbol)
-{
-    for (const Symbol* s = symbol->scope(); s; s = s->scope())
-        if (const auto* function = dynamic_cast<const Function*>(s)) return function;
-    return nullptr;
-}
-
 } // namespace
 
 Reader::Reader(Process* process, Context* context) : m_process(process), m_context(context)

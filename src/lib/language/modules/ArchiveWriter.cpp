@@ -152,6 +152,11 @@ void Writer::add(const Symbol* symbol)
     m_added.push_back(symbol);
     if (m_annotate && m_context->annotate())
         if (const Context::SourceRecord* record = m_context->sourceRecordOfSymbol(symbol)) internName(record->file);
+    // A stack variable has its slot in the frame of the function around it;
+    // one in a block of a module's statements has no function to be read with.
+    if (dynamic_cast<const StackVariable*>(symbol) && !dynamic_cast<const ParameterVariable*>(symbol) &&
+        !owningFunction(symbol))
+        throw UnarchivableSymbolException(nullptr);
     if (const auto* function = dynamic_cast<const Function*>(symbol))
     {
         // A signature that does not resolve has nothing to write.

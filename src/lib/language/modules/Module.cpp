@@ -167,7 +167,12 @@ Module* Module::load(Name name, Process* process, Context* context)
         else if (const std::string qzc = inDirectory(directory, file + ".qzc"),
                  qz = inDirectory(directory, file + ".qz");
                  fileOK(qzc) && !(_compileOnDemand && fileOK(qz) && modificationTime(qz) > modificationTime(qzc)))
+        {
             module = loadQZC(qzc, name, process, context);
+            // Compiling on demand, the archive stands for the source beside
+            // it: one that does not load is made again from that source.
+            if (!module && _compileOnDemand && fileOK(qz)) module = compileOnDemand(qz, qzc, name, process, context);
+        }
         else if (fileOK(qz))
             module = _compileOnDemand ? compileOnDemand(qz, qzc, name, process, context)
                                       : loadSource(qz, name, process, context);
