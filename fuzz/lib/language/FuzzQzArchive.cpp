@@ -7,6 +7,7 @@
 
 #include "compiler/QzLangContext.h"
 #include "exec/Exception.h"
+#include "exec/GarbageCollector.h"
 #include "exec/GenericMachine.h"
 #include "exec/QzProcess.h"
 #include "modules/ArchiveReader.h"
@@ -35,6 +36,8 @@ Qz::QzLangContext* languageContext()
     if (inputs++ % 4000 == 0)
     {
         delete context;
+        // What the old context held goes before the next one fills the heap.
+        Qz::GarbageCollector::collect();
         context = new Qz::QzLangContext("fuzz", "fuzz");
         context->setError(reports);
         context->setOutput(reports);
