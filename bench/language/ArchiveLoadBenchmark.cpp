@@ -2,8 +2,8 @@
 // from source text. Each iteration makes a fresh language context, as a
 // process starting up does, and the empty context is measured alone too.
 // The module holds 2,000 global variables, each set by a top-level
-// statement; the source declares them in the global module (the compiler
-// does not declare modules or functions from source text yet).
+// statement (a module of functions waits for function declarations in the
+// compiler); the source declares the same globals in the global module.
 #include <LanguageFixture.h>
 
 #include "compiler/NodeAssembler.h"
