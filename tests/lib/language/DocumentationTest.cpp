@@ -61,6 +61,17 @@ TEST_F(DocumentationTest, AStringBeforeADeclarationDocumentsIt)
     EXPECT_EQ(documentation(symbol("shapes.sides")), "(none)");
 }
 
+TEST_F(DocumentationTest, AStringBeforeAFunctionDocumentsIt)
+{
+    compile("documentation: \"squares\" function: sq (float; float x) { return x * x; }"
+            "documentation: cube \"cubes\" function: twice (float; float x) { return x * 2.0; }"
+            "function: cube (float; float x) { return x * x * x; }");
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(documentation(symbol("sq")), "squares");
+    EXPECT_EQ(documentation(symbol("twice")), "(none)");
+    EXPECT_EQ(documentation(symbol("cube")), "cubes");
+}
+
 TEST_F(DocumentationTest, ABlockDocumentsTheSymbolsItNames)
 {
     compile("module: geo { global int a = 1; global float b = 2.0; module: sub { global int c = 3; } }"

@@ -27,6 +27,11 @@ TEST_F(ScriptExceptionsTest, HandlersTakeWhatTheirBodiesThrow)
         {"for (int i = 0; i < 3; i++) { try { if (i == 1) throw exception(\"one\"); print(i); }"
          " catch (exception e) { print(e); } }",
          "0one2", "", 0},
+        // Through calls, and out of a clause by return.
+        {"function: g () { throw exception(\"in g\"); } try { g(); } catch (exception e) { print(e); }", "in g", "", 0},
+        {"function: f (int; int a) { try { if (a > 1) throw exception(\"big \"); return a; }"
+         " catch (exception e) { print(e); return -1; } } print(f(1)); print(f(5));",
+         "1big -1", "", 0},
         // The clause's variable lives in the clause only: the outer one is untouched.
         {"exception e = exception(\"b\"); try { throw exception(\"a\"); } catch (exception e) { print(e); } print(e);",
          "ab", "", 0},

@@ -38,6 +38,9 @@ TEST_F(ScriptModulesTest, AModuleBodyDeclaresNamesReachedThroughTheModule)
 {
     expectScripts({
         {"module: geo { global float k = 3.0; n := 2; } print(geo.k); print(geo.n);", "PRINT: 3\n2", "", 0},
+        {"module: geo { function: sq (float; float x) { return x * x; } } print(geo.sq(3.0));", "PRINT: 9\n", "", 0},
+        {"module: geo { function: sq (float; float x) { return x * x; } } use geo; print(sq(2.0));", "PRINT: 4\n", "",
+         0},
         // The body runs where it stands among the statements.
         {"print(\"a \"); module: geo { print(\"b \"); } print(\"c\");", "a b c", "", 0},
         // Nested, and opened again to add to it.
@@ -56,10 +59,11 @@ TEST_F(ScriptModulesTest, AModuleBodyDeclaresNamesReachedThroughTheModule)
 
 TEST_F(ScriptModulesTest, RequireAndUseLoadModulesFromThePath)
 {
-    write("two/m.qz", "module: m { global int v = 7; k := 2; }");
+    write("two/m.qz", "module: m { global int v = 7; k := 2; function: twice (int; int a) { return 2 * a; } }");
     expectScripts({
         {"require m; print(m.v);", "7", "", 0},
         {"use m; print(v + k);", "9", "", 0},
+        {"use m; print(twice(4)); print(m.twice(5));", "810", "", 0},
         // Loaded once; known afterwards.
         {"require m; require m; use m; print(k);", "2", "", 0},
         // A module already known, and a type, are used as they are.
