@@ -64,7 +64,7 @@ TEST_F(CallCompileTest, NoMatchListsTheArgumentsAndEveryCandidate)
     byInt->output(first);
     const struct
     {
-        std::vector<Node*> args;
+        NodeAssembler::NodeVector args;
         std::string head;
     } cases[] = {
         {{intConstant(1), stringConstant()}, "ERROR: No match found for function \"foo\" with 2 arguments: int, string\n"},
@@ -124,7 +124,7 @@ TEST_F(CallCompileTest, ArgumentsAreConvertedSwappedAndDefaulted)
     native("mix", i, {i, context->objectType}, Function::AttrCommutative);
     Node* x = builder.object(context->objectType, nullptr);
     Node* n = intConstant(3);
-    NodeList two = assembler.newNodeList(std::vector<Node*>{x, n});
+    NodeList two = assembler.newNodeList(NodeAssembler::NodeVector{x, n});
     Node* swapped = assembler.callBestFunction("mix", two);
     assembler.removeNodeList(two);
     ASSERT_NE(swapped, nullptr);

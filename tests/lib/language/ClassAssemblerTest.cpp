@@ -18,7 +18,7 @@ namespace QzTest {
 
 namespace {
 
-class ClassAssemblerTest : public ::testing::Test
+class ClassAssemblerTest : public ::testing::Test, public CollectorScanned
 {
   protected:
     ClassAssemblerTest() { context->setError(errors); }

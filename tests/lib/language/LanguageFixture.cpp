@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 
@@ -97,6 +98,15 @@ void ensureMachine()
 {
     if (!s_machine) s_machine = new GenericMachine;
 }
+
+void* CollectorScanned::operator new(size_t bytes)
+{
+    void* p = GC_MALLOC_UNCOLLECTABLE(bytes);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void CollectorScanned::operator delete(void* p) { GC_FREE(p); }
 
 void dropMachine()
 {

@@ -47,6 +47,16 @@ void ensureMachine();
 // Destroys the machine ensureMachine made, if any, so a test can make its own.
 void dropMachine();
 
+// The test framework allocates fixtures on the malloc heap, which the
+// collector does not scan. A fixture whose members hold collected objects (an
+// assembler and its lists) derives from this as well, so that it is allocated
+// where the collector looks.
+struct CollectorScanned
+{
+    static void* operator new(size_t bytes);
+    static void operator delete(void* p);
+};
+
 // A primitive type whose native values are T, in the representation `rep`,
 // for tests that need a type the language context does not have.
 template <typename T>

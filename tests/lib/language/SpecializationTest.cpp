@@ -71,7 +71,7 @@ class SpecializationTest : public ThreadRunTest
     Node* bestCall(const char* name, std::initializer_list<Node*> args)
     {
         NodeAssembler assembler(context, process, nullptr);
-        NodeList list = assembler.newNodeList(std::vector<Node*>(args));
+        NodeList list = assembler.newNodeList(NodeAssembler::NodeVector(args));
         Node* call = assembler.callBestFunction(name, list);
         assembler.removeNodeList(list);
         return call;

@@ -12,7 +12,7 @@ namespace QzTest {
 
 // Tests that run each tree on an application thread, then on a worker thread,
 // of one process, and expect the same of both.
-class ThreadRunTest : public ::testing::Test
+class ThreadRunTest : public ::testing::Test, public CollectorScanned
 {
   public:
     // Evaluations of `count` nodes, and of the tests' own counting node functions, in one run.

@@ -135,7 +135,7 @@ Node* conditional(void* scanner, Node* test, Node* then, Node* otherwise)
                    qualifiedName(otherType).c_str());
         return nullptr;
     }
-    NodeList list = a.newNodeList(std::vector<Node*>{test, first, second});
+    NodeList list = a.newNodeList(NodeAssembler::NodeVector{test, first, second});
     Node* node = a.callBestFunction("?:", list);
     a.removeNodeList(list);
     if (!node) OpError(scanner, "?:", then, otherwise);
@@ -163,7 +163,7 @@ Node* cons(void* scanner, Node* head, Node* tail)
     if (tailType) tailType->findSymbols(name, inList);
     for (const Symbol* s : inList)
         if (const auto* f = dynamic_cast<const Function*>(s)) candidates.push_back(f);
-    NodeList args = a.newNodeList(std::vector<Node*>{head, tail});
+    NodeList args = a.newNodeList(NodeAssembler::NodeVector{head, tail});
     Node* node = nullptr;
     if (!candidates.empty())
         node = a.callBestFunction(candidates, args);

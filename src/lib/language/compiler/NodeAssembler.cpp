@@ -171,7 +171,7 @@ NodeList NodeAssembler::newNodeList(Node* node)
     return list;
 }
 
-NodeList NodeAssembler::newNodeList(const std::vector<Node*>& nodes)
+NodeList NodeAssembler::newNodeList(const NodeVector& nodes)
 {
     NodeList list = listFrom(m_nodes, m_nodes.size());
     m_nodes.insert(m_nodes.end(), nodes.begin(), nodes.end());

@@ -115,7 +115,10 @@ class NodeAssembler
 
     // Lists.
     NodeList newNodeList(Node* node);
-    NodeList newNodeList(const std::vector<Node*>& nodes);
+    // Nodes gathered for a list. Collected storage: a node just made may be
+    // referenced from nowhere else until the list holds it.
+    using NodeVector = std::vector<Node*, GCAllocator<Node*>>;
+    NodeList newNodeList(const NodeVector& nodes);
     NodeList emptyNodeList();
     NodeList newNodeListFromArgs(Node* node);
     void insertNodeAtFront(NodeList list, Node* node);

@@ -396,7 +396,7 @@ Node* NodeAssembler::callMethod(const Function* function, NodeList args)
 
 Node* NodeAssembler::callMethod(const Function* function, Node* object, NodeList args)
 {
-    std::vector<Node*> nodes{object};
+    NodeVector nodes{object};
     const std::vector<Node*> rest = nodesOf(args);
     nodes.insert(nodes.end(), rest.begin(), rest.end());
     return callMethod(function, newNodeList(nodes));
@@ -486,7 +486,7 @@ Node* NodeAssembler::call(const Symbol* symbol, NodeList args, bool dynamicDispa
     {
         if (containsNoOps(args)) return dynamicPartialEvalOrApply(reference, args, false, dynamicDispatch);
         if (dynamicDispatch) return callMethod(callOperator, dereferenceLValue(reference), args);
-        std::vector<Node*> nodes{dereferenceLValue(reference)};
+        NodeVector nodes{dereferenceLValue(reference)};
         const std::vector<Node*> rest = nodesOf(args);
         nodes.insert(nodes.end(), rest.begin(), rest.end());
         NodeList withObject = newNodeList(nodes);

@@ -70,7 +70,8 @@ void NodeAssembler::generateDefaults(Class* type)
 
     SymbolList parameters = emptySymbolList();
     auto* self = new ParameterVariable(m_context, "this", type, generatedParameter);
-    std::vector<ParameterVariable*> declared{self};
+    // Collected storage: until the lists below hold them, the parameters are referenced only from here.
+    Function::ParameterList declared{self};
     for (size_t i = 0; i < fields.size(); ++i)
     {
         char field[24];

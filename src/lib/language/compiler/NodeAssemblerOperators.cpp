@@ -112,7 +112,7 @@ Node* NodeAssembler::unaryOperator(const char* op, Node* operand)
 
 Node* NodeAssembler::binaryOperator(const char* op, Node* left, Node* right)
 {
-    NodeList list = newNodeList(std::vector<Node*>{left, right});
+    NodeList list = newNodeList(NodeVector{left, right});
     Node* node = callBestFunction(op, list);
     removeNodeList(list);
     return node;

@@ -105,8 +105,8 @@ VariantTagType* NodeAssembler::declareVariantTagType(const char* tag, const Type
                          (qualifiedName(tagType) + "." + tag).c_str(), qualifiedName(f).c_str());
             return nullptr;
         }
-        // Held where the collector looks until the function takes them.
-        std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>> parameters;
+        // Collected storage: until the constructor holds them, the parameters are referenced only from here.
+        Function::ParameterList parameters;
         for (int k = receiver ? 1 : 0; k < n; ++k)
             parameters.push_back(new ParameterVariable(m_context, ("_" + std::to_string(k)).c_str(), f->argType(k), 3));
         newStackFrame();

@@ -56,7 +56,8 @@ class Class::Layout
     MemberList m_back;
     MemberList m_members;
     InternalMemberList m_internal;
-    std::vector<Symbol*> m_children;
+    // Collected storage: the new members are referenced only from here until commit.
+    std::vector<Symbol*, GCAllocator<Symbol*>> m_children;
     OffsetList m_baseOffsets;
     std::vector<size_t> m_offsets;
     size_t m_fieldsSize = 0;

@@ -31,7 +31,8 @@ void StructType::load()
     const std::string qualifiedReference =
         (enclosingName.isNull() ? std::string("$noname$") : enclosingName.str()) + "." + reference;
 
-    std::vector<ParameterVariable*> parameters{new ParameterVariable(c, "this", this, 3)};
+    // Collected storage: until the constructor holds them, the parameters are referenced only from here.
+    Function::ParameterList parameters{new ParameterVariable(c, "this", this, 3)};
     for (const auto& [field, type] : m_fields)
     {
         addSymbol(new MemberVariable(c, field.c_str(), type, 0, false, Variable::Attribute(3)));

@@ -25,7 +25,8 @@ void TupleType::load()
     Symbol* global = globalModule();
     const std::string n = name().str();
     const std::string reference = n + "&";
-    std::vector<ParameterVariable*> parameters;
+    // Collected storage: until the constructor holds them, the parameters are referenced only from here.
+    Function::ParameterList parameters;
     for (size_t i = 0; i < m_elements.size(); ++i)
     {
         char field[24];
