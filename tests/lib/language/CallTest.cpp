@@ -68,7 +68,7 @@ class CallTest : public ThreadRunTest
     // A method defined in the language with the object and `extra` int parameters.
     MemberFunction* method(Type* owner, const char* name, const Type* result, int extra, int slots, Node* body)
     {
-        std::vector<ParameterVariable*> params{new ParameterVariable(context, "self", owner, 0)};
+        Function::ParameterList params{new ParameterVariable(context, "self", owner, 0)};
         for (int k = 0; k < extra; ++k)
             params.push_back(new ParameterVariable(context, ("k" + std::to_string(k)).c_str(), context->intType, 0));
         for (size_t k = 0; k < params.size(); ++k)

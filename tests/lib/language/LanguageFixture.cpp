@@ -192,7 +192,7 @@ Function* TreeBuilder::native(const char* name, NodeFunc func, const Type* retur
 
 Function* TreeBuilder::defined(const char* name, const Type* returnType, size_t params, size_t slots)
 {
-    std::vector<ParameterVariable*> parameters;
+    Function::ParameterList parameters;
     for (size_t i = 0; i < params; ++i)
     {
         parameters.push_back(new ParameterVariable(m_context, ("p" + std::to_string(i)).c_str(), m_context->intType, 0));

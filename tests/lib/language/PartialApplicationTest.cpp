@@ -45,7 +45,7 @@ class PartialApplicationTest : public ThreadRunTest
     }
     // An int function of the parameters, added to the global module, whose
     // body `make` builds once the function exists.
-    Function* withBody(const char* name, std::vector<ParameterVariable*> parameters, unsigned attributes,
+    Function* withBody(const char* name, Function::ParameterList parameters, unsigned attributes,
                        const std::function<Node*(NodeAssembler&, Function*)>& make)
     {
         auto* function = new Function(context, name, context->intType, int(parameters.size()), parameters.data(),

@@ -78,7 +78,8 @@ class Folder
     Node* sequence(const std::vector<Node*>& statements, size_t from, size_t end, Node* last)
     {
         if (from == end) return last;
-        std::vector<Node*> nodes(statements.begin() + std::ptrdiff_t(from), statements.begin() + std::ptrdiff_t(end));
+        NodeAssembler::NodeVector nodes(statements.begin() + std::ptrdiff_t(from),
+                                        statements.begin() + std::ptrdiff_t(end));
         nodes.push_back(last);
         NodeList list = m_assembler.newNodeList(nodes);
         Node* node = m_assembler.callBestOverloadedFunction(m_context.statementListFunction, list);
