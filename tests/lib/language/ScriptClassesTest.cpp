@@ -107,8 +107,8 @@ TEST_F(ScriptClassesTest, ListLiteralsTakeTheirFirstElementsType)
         // Reported where the list is written, once the later function is read.
         {"function: f ([int];) {\n  return [1, g()]; }\nfunction: g (float;) { return 2.5; }", "",
          "script.qz, line 2, char 17: cannot construct \"[int]\" list because of inconsistant element types: at "
-         "element 2: \"float\" does not match expected \"int\"\nERROR: attempted call to unresolved function\n",
-         3},
+         "element 2: \"float\" does not match expected \"int\"\n",
+         2},
     });
 }
 

@@ -21,6 +21,10 @@ TEST_F(ScriptTest, ScriptsGiveTheirOutputAndStatus)
         {"x = 1\nwhile (a) b;", "", "script.qz, line 2, char 5: syntax error\n", 2},
         {std::string(20000, '('), "", "script.qz, line 1, char 10000: memory exhausted\n", 2},
         {"\"open", "", "script.qz, line 1, char 6: syntax error\n", 2},
+        // Found by fuzzing: a list the parser dropped joined the statements
+        // around it; a name found unknown while resolving failed the run.
+        {";try{;}catch(...){;}|;", "", "script.qz, line 1, char 22: syntax error\n", 2},
+        {"operator: + (string; ) { ret; }", "", "script.qz, line 1, char 30: Unresolved reference to \"ret\"\n", 2},
         // Values, computed while compiling where the operands are constants.
         {"1 + 2 * 3", "7\n", "", 0},
         {"1 - 2 - 3", "-4\n", "", 0},

@@ -200,6 +200,16 @@ using QzKind = Qz::FunctionActions::Kind;
 %destructor { QzFunctions::abandon(scanner, $$.function); } function_prolog lambda_prolog
 %destructor { QzPatterns::abandonCase(scanner, $$.node); } case_prolog
 %destructor { QzStatements::closeScope(scanner, $$.type); } variant_prolog
+/* A list under construction that the parser drops gives its elements back:
+   lists lie one after the other at the end of one vector, so they would
+   otherwise join the list that encloses it. */
+%destructor { QZ_ASSEMBLER->removeNodeList($$.nodes); } statement_list case_pattern_statement_list catch_clause_list
+%destructor { QZ_ASSEMBLER->removeNodeList($$.nodes); } initializer_list let_initializer_list for_index_init_expressions
+%destructor { QZ_ASSEMBLER->removeNodeList($$.nodes); } argument_list argument_list_opt argument_slot_list
+%destructor { QZ_ASSEMBLER->removeNodeList($$.nodes); } argument_slot_list_opt tuple_expression list_element_list
+%destructor { QZ_ASSEMBLER->removeNodeList($$.nodes); } aggregate_initializer_list aggregate_next_field_type
+%destructor { QZ_ASSEMBLER->removeSymbolList($$.symbols); } parameter_list type_list class_or_interface_imp_opt
+%destructor { QZ_ASSEMBLER->removeNameList($$.names); } identifier_or_initializer_symbol_list
 
 %start compilation_unit
 
@@ -236,6 +246,7 @@ statement_list
                                         if (!QzStatements::appendStatement(scanner, $$.nodes, first)) QZ_END_IN_ERROR;
                                     }
     | statement_list statement      {
+                                        $$ = $1;
                                         if (!QzStatements::appendStatement(scanner, $1.nodes, $2.node))
                                             QZ_END_IN_ERROR;
                                     }
@@ -426,6 +437,7 @@ parameter_list
                                         $$.symbols = QzFunctions::firstParameter(scanner, static_cast<Qz::ParameterVariable*>(first));
                                     }
     | parameter_list ',' parameter  {
+                                        $$ = $1;
                                         if (!QzFunctions::appendParameter(scanner, $1.symbols, static_cast<Qz::ParameterVariable*>($3.symbol)))
                                             QZ_END_IN_ERROR;
                                     }
@@ -507,12 +519,14 @@ iteration_statement
     | QZ_REPEAT '(' expression ')' statement                                      { QZ_NODE($$, QzStatements::repeatStatement(scanner, $3.node, $5.node)); }
     | QZ_DO statement QZ_WHILE '(' expression ')'                                 { QZ_NODE($$, QzStatements::doWhileStatement(scanner, $2.node, $5.node)); }
     | QZ_CONSTRUCT block_scope '(' for_init_expression ';' argument_list_opt ')' statement {
+                                        QZ_ASSEMBLER->removeNodeList($6.nodes);
                                         QzStatements::closeScope(scanner, $2.symbol);
                                         $$ = {};
                                         Qz::ParseError(scanner, "Not implemented yet.");
                                         QZ_END_IN_ERROR;
                                     }
     | QZ_CONSTRUCT block_scope '(' argument_list_opt ')' statement                {
+                                        QZ_ASSEMBLER->removeNodeList($4.nodes);
                                         QzStatements::closeScope(scanner, $2.symbol);
                                         $$ = {};
                                         Qz::ParseError(scanner, "Not implemented yet.");
@@ -551,7 +565,7 @@ case_pattern_statement
 
 case_pattern_statement_list
     : case_pattern_statement        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
-    | case_pattern_statement_list case_pattern_statement          { QZ_APPEND($$.nodes, $2.node); }
+    | case_pattern_statement_list case_pattern_statement          { $$ = $1; QZ_APPEND($$.nodes, $2.node); }
     ;
 
 return_statement
@@ -585,7 +599,7 @@ catch_clause_list
                                         $$ = {};
                                         $$.nodes = QzTryCatch::firstCatchClause(scanner, first);
                                     }
-    | catch_clause_list catch_clause                              { QZ_APPEND($$.nodes, $2.node); }
+    | catch_clause_list catch_clause                              { $$ = $1; QZ_APPEND($$.nodes, $2.node); }
     ;
 
 catch_declaration
@@ -629,7 +643,7 @@ let_initializer_list
                                         $$ = {};
                                         $$.nodes = QZ_ASSEMBLER->newNodeList(first);
                                     }
-    | let_initializer_list ',' let_initializer                    { $1.nodes.vector->push_back($3.node); }
+    | let_initializer_list ',' let_initializer                    { $$ = $1; QZ_APPEND($$.nodes, $3.node); }
     ;
 
 let_initializer
@@ -647,6 +661,7 @@ initializer_list
                                         if (!QzStatements::initializer(scanner, $$.nodes, name, value)) QZ_END_IN_ERROR;
                                     }
     | initializer_list ',' initializer {
+                                        $$ = $1;
                                         if (!QzStatements::initializer(scanner, $1.nodes, $3.name, $3.node))
                                             QZ_END_IN_ERROR;
                                     }
@@ -697,7 +712,7 @@ identifier_or_initializer_symbol_list
                                         $$ = {};
                                         $$.names = QZ_ASSEMBLER->newNameList(name);
                                     }
-    | identifier_or_initializer_symbol_list ',' identifier_or_initializer_symbol { $1.names.vector->push_back($3.name); }
+    | identifier_or_initializer_symbol_list ',' identifier_or_initializer_symbol { $$ = $1; $$.names.vector->push_back($3.name); }
     ;
 
 initializer_symbol
@@ -734,7 +749,7 @@ argument_list_opt
 
 argument_list
     : conditional_expression        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
-    | argument_list ',' conditional_expression                    { QZ_APPEND($$.nodes, $3.node); }
+    | argument_list ',' conditional_expression                    { $$ = $1; QZ_APPEND($$.nodes, $3.node); }
     ;
 
 argument_slot_list_opt
@@ -743,7 +758,7 @@ argument_slot_list_opt
 
 argument_slot_list
     : argument_opt                  { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
-    | argument_slot_list ',' argument_opt                         { QZ_APPEND($$.nodes, $3.node); }
+    | argument_slot_list ',' argument_opt                         { $$ = $1; QZ_APPEND($$.nodes, $3.node); }
     ;
 
 assignment_expression
@@ -760,12 +775,12 @@ assignment_operator
 
 tuple_expression
     : conditional_expression        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
-    | tuple_expression ',' conditional_expression                 { QZ_APPEND($$.nodes, $3.node); }
+    | tuple_expression ',' conditional_expression                 { $$ = $1; QZ_APPEND($$.nodes, $3.node); }
     ;
 
 list_element_list
     : conditional_expression        { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
-    | list_element_list ',' conditional_expression                { QZ_APPEND($$.nodes, $3.node); }
+    | list_element_list ',' conditional_expression                { $$ = $1; QZ_APPEND($$.nodes, $3.node); }
     ;
 
 conditional_expression
@@ -916,13 +931,13 @@ opt_comma
     ;
 
 aggregate_next_field_type
-    : aggregate_initializer_list ','                              { QzActions::nextFieldType(scanner, $1.nodes.size()); }
+    : aggregate_initializer_list ','                              { $$ = $1; QzActions::nextFieldType(scanner, $1.nodes.size()); }
     ;
 
 aggregate_initializer_list
     : aggregate_initializer         { $$ = {}; $$.nodes = QZ_ASSEMBLER->newNodeList($1.node); }
-    | aggregate_next_field_type aggregate_initializer             { QZ_APPEND($$.nodes, $2.node); }
-    | aggregate_next_field_type conditional_expression            { QZ_APPEND($$.nodes, $2.node); }
+    | aggregate_next_field_type aggregate_initializer             { $$ = $1; QZ_APPEND($$.nodes, $2.node); }
+    | aggregate_next_field_type conditional_expression            { $$ = $1; QZ_APPEND($$.nodes, $2.node); }
     ;
 
 aggregate_initializer
@@ -967,7 +982,7 @@ type
 type_list
     : %empty %prec SHORTER          { $$ = {}; $$.symbols = QZ_ASSEMBLER->emptySymbolList(); }
     | unary_type                    { $$ = {}; $$.symbols = QZ_ASSEMBLER->newSymbolList($1.type); }
-    | type_list ',' unary_type      { $$.symbols.vector->push_back($3.type); }
+    | type_list ',' unary_type      { $$ = $1; $$.symbols.vector->push_back($3.type); }
     ;
 
 type_constructor

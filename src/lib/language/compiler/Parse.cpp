@@ -27,10 +27,24 @@ Process* Parse(const char* sourceName, NodeAssembler* assembler)
     Scanner scanner(&context->inputStream(), &context->outputStream());
     const Context::ReadingSource source(context, sourceName ? sourceName : "");
     scanner.init(sourceName, assembler);
-    if (QZYYparse(&scanner) == 0)
+    try
     {
-        assembler->patchUnresolved();
-        return assembler->process();
+        if (QZYYparse(&scanner) == 0)
+        {
+            assembler->patchUnresolved();
+            return assembler->process();
+        }
+    }
+    catch (const ParseSyntaxException&)
+    {
+        throw;
+    }
+    catch (const Exception& e)
+    {
+        // What the language raises while compiling (a name the placeholders
+        // could not resolve, a copy the specialiser could not make) fails the
+        // compilation like any other compile error.
+        if (!assembler->errorReported()) assembler->reportError(e.what());
     }
     if (context->typeParseMode) return nullptr;
     throw ParseSyntaxException(nullptr);

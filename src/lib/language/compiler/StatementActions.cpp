@@ -58,6 +58,14 @@ T* declaredHere(NodeAssembler& a, Name name)
 void statementUnit(void* scanner, NodeList statements)
 {
     NodeAssembler& a = assembler(scanner);
+    // After an error the statements may be incomplete: nothing is built of
+    // them, and setting no root fails the compilation.
+    if (a.errorReported())
+    {
+        a.removeNodeList(statements);
+        a.setProcessRoot(nullptr);
+        return;
+    }
     Node* root = a.endStackFrame(statements);
     a.removeNodeList(statements);
     a.setProcessRoot(root);
