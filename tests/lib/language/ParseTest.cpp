@@ -56,8 +56,8 @@ TEST_F(ParseTest, ParsingGoesOnAfterAMissingSemicolon)
 
 TEST_F(ParseTest, TextsOfTheGrammarParse)
 {
-    // Forms whose values are built by later work, or that the compiler
-    // refuses, say so, and only that.
+    // Forms the compiler refuses say why, and only that; every other text
+    // compiles without a report.
     const std::map<std::string, std::string> awaited = {
         {"return; return 1;", "prog.qz, line 1, char 8: Cannot return outside of a function.\n"},
         {"interface: shape { method: area (float;); }",

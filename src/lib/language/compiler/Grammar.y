@@ -215,8 +215,8 @@ using QzKind = Qz::FunctionActions::Kind;
 
 %%
 
-/* The actions of the compilation unit are written; the other alternatives
-   that combine several parts build nothing yet and give an empty value. */
+/* Rules that make nothing of their own (a list of declarations, a
+   documentation entry, an empty part) give an empty value. */
 
 compilation_unit
     : expression                    { QZ_NOT_A_TYPE_UNIT; QZ_ASSEMBLER->setProcessRoot($1.node); }
