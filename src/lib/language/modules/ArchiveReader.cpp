@@ -353,6 +353,7 @@ void Reader::readPartialModule(Name name)
         m_assembler->pushModuleScope(name);
         module = dynamic_cast<Module*>(m_assembler->scope());
         if (!module) fail();
+        m_assembler->popScope();
         if (!existed) m_modulesCreated.push_back(module);
         record(module);
     }
@@ -360,10 +361,15 @@ void Reader::readPartialModule(Name name)
     {
         module = firstOf<Module>(lookUpChild(name));
         if (!module) fail();
-        m_assembler->pushScope(module, true);
     }
-    m_current = module;
-    readPartialChildren();
+    readChildrenIn(module, &Reader::readPartialChildren);
+}
+
+void Reader::readChildrenIn(Symbol* scope, void (Reader::*readChildren)())
+{
+    m_assembler->pushScope(scope, true);
+    m_current = scope;
+    (this->*readChildren)();
     m_assembler->popScope();
     m_current = m_assembler->scope();
 }
@@ -383,11 +389,7 @@ void Reader::readPartialNamespace(Name name)
         space = firstOf<Namespace>(lookUpChild(name));
         if (!space) fail();
     }
-    m_assembler->pushScope(space, true);
-    m_current = space;
-    readPartialChildren();
-    m_assembler->popScope();
-    m_current = m_assembler->scope();
+    readChildrenIn(space, &Reader::readPartialChildren);
 }
 
 void Reader::readPartialClass(Name name)
@@ -430,11 +432,7 @@ void Reader::readPartialClass(Name name)
             if (m_debug) std::cout << "> read " << *variable << std::endl;
         }
     }
-    m_assembler->pushScope(type, true);
-    m_current = type;
-    readPartialChildren();
-    m_assembler->popScope();
-    m_current = m_assembler->scope();
+    readChildrenIn(type, &Reader::readPartialChildren);
 }
 
 void Reader::readPartialVariant(Name name)
@@ -454,11 +452,7 @@ void Reader::readPartialVariant(Name name)
         variant = firstOf<VariantType>(lookUpChild(name));
         if (!variant || !m_variantsCreated.count(variant)) fail();
     }
-    m_assembler->pushScope(variant, true);
-    m_current = variant;
-    readPartialChildren();
-    m_assembler->popScope();
-    m_current = m_assembler->scope();
+    readChildrenIn(variant, &Reader::readPartialChildren);
 }
 
 void Reader::readPartialVariable(Name name, bool stack)
@@ -601,22 +595,14 @@ void Reader::readFull(bool top)
     {
         const bool module = op == OpModule;
         if (module ? !dynamic_cast<Module*>(symbol) : !dynamic_cast<Namespace*>(symbol)) fail();
-        m_assembler->pushScope(symbol, true);
-        m_current = symbol;
-        readFullChildren();
-        m_assembler->popScope();
-        m_current = m_assembler->scope();
+        readChildrenIn(symbol, &Reader::readFullChildren);
         break;
     }
     case OpVariant:
     {
         auto* variant = dynamic_cast<VariantType*>(symbol);
         if (!variant || !m_variantsCreated.count(variant)) fail();
-        m_assembler->pushScope(variant, true);
-        m_current = variant;
-        readFullChildren();
-        m_assembler->popScope();
-        m_current = m_assembler->scope();
+        readChildrenIn(variant, &Reader::readFullChildren);
         break;
     }
     case OpVariantTag:
@@ -639,11 +625,7 @@ void Reader::readFull(bool top)
         auto* type = dynamic_cast<Class*>(symbol);
         if (!type || !m_classesCreated.count(type)) fail();
         type->freeze();
-        m_assembler->pushScope(type, true);
-        m_current = type;
-        readFullChildren();
-        m_assembler->popScope();
-        m_current = m_assembler->scope();
+        readChildrenIn(type, &Reader::readFullChildren);
         break;
     }
     case OpStackVariable:

@@ -83,6 +83,8 @@ class Reader
     void readPositions();
     void readPartial(bool top = true);
     void readPartialChildren();
+    // Reads children with the scope as the current one.
+    void readChildrenIn(Symbol* scope, void (Reader::*readChildren)());
     void readPartialModule(Name name);
     void readPartialNamespace(Name name);
     void readPartialClass(Name name);

@@ -554,7 +554,7 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         kind(OpVariant, 0);
         if (m_debug && m_pass == 0)
             std::cout << "< declaration of variant type " << symbol->fullyQualifiedName().str() << std::endl;
-        writePartialChildren(symbol);
+        writeChildren(symbol, &Writer::writePartial);
     }
     else if (const auto* type = dynamic_cast<const Class*>(symbol))
     {
@@ -573,7 +573,7 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         }
         else if (m_debug)
             std::cout << "< declaration of class " << type->fullyQualifiedName().str() << std::endl;
-        writePartialChildren(symbol);
+        writeChildren(symbol, &Writer::writePartial);
     }
     else if (dynamic_cast<const Module*>(symbol) || dynamic_cast<const Namespace*>(symbol))
     {
@@ -582,7 +582,7 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         if (m_debug && m_pass == 0)
             std::cout << (module ? "< declaration of module " : "< declaration of namespace ")
                       << symbol->fullyQualifiedName().str() << std::endl;
-        writePartialChildren(symbol);
+        writeChildren(symbol, &Writer::writePartial);
     }
     else if (dynamic_cast<const ParameterVariable*>(symbol))
         m_out.u8(OpNone);
@@ -594,7 +594,7 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         {
             writeNameId(variable->storageClass()->fullyQualifiedName());
             m_out.u32(variable->attributes());
-            writePartialChildren(symbol);
+            writeChildren(symbol, &Writer::writePartial);
             if (m_debug) std::cout << "< declaration of " << *symbol << std::endl;
         }
     }
@@ -605,7 +605,7 @@ void Writer::writePartial(const Symbol* symbol, bool top)
         {
             writeNameId(constant->type()->fullyQualifiedName());
             writeValue(constant->type(), &constant->value());
-            writePartialChildren(symbol);
+            writeChildren(symbol, &Writer::writePartial);
             if (m_debug) std::cout << "< declaration of symbolic constant " << *symbol << std::endl;
         }
     }
@@ -634,7 +634,7 @@ void Writer::writePartialFunction(const Function* function)
     if (m_debug) std::cout << "< declaration of " << function->fullyQualifiedName().str() << std::endl;
 }
 
-void Writer::writePartialChildren(const Symbol* symbol)
+void Writer::writeChildren(const Symbol* symbol, void (Writer::*write)(const Symbol*, bool))
 {
     const std::vector<const Symbol*> children = childrenOf(symbol);
     if (children.empty())
@@ -644,20 +644,7 @@ void Writer::writePartialChildren(const Symbol* symbol)
     }
     m_out.u8(OpChildren);
     m_out.u32(uint32_t(children.size()));
-    for (const Symbol* child : children) writePartial(child, false);
-}
-
-void Writer::writeFullChildren(const Symbol* symbol)
-{
-    const std::vector<const Symbol*> children = childrenOf(symbol);
-    if (children.empty())
-    {
-        m_out.u8(OpNoChildren);
-        return;
-    }
-    m_out.u8(OpChildren);
-    m_out.u32(uint32_t(children.size()));
-    for (const Symbol* child : children) writeFull(child, false);
+    for (const Symbol* child : children) (this->*write)(child, false);
 }
 
 void Writer::writeFull(const Symbol* symbol, bool top)
@@ -689,12 +676,12 @@ void Writer::writeFull(const Symbol* symbol, bool top)
     else if (dynamic_cast<const VariantType*>(symbol) || dynamic_cast<const Class*>(symbol))
     {
         kind(dynamic_cast<const VariantType*>(symbol) ? OpVariant : OpClass);
-        writeFullChildren(symbol);
+        writeChildren(symbol, &Writer::writeFull);
     }
     else if (dynamic_cast<const Module*>(symbol) || dynamic_cast<const Namespace*>(symbol))
     {
         kind(dynamic_cast<const Module*>(symbol) ? OpModule : OpNamespace);
-        writeFullChildren(symbol);
+        writeChildren(symbol, &Writer::writeFull);
     }
     else if (dynamic_cast<const ParameterVariable*>(symbol))
         m_out.u8(OpNone);
@@ -711,10 +698,10 @@ void Writer::writeFunctionBody(const Function* function)
     if (m_debug) std::cout << "< writing function " << *function << std::endl;
     m_out.u32(m_functionIds.at(function));
     const int pass = m_pass;
-    for (m_pass = 0; m_pass < 2; ++m_pass) writePartialChildren(function);
+    for (m_pass = 0; m_pass < 2; ++m_pass) writeChildren(function, &Writer::writePartial);
     m_pass = pass;
     writeExpression(function->body());
-    writeFullChildren(function);
+    writeChildren(function, &Writer::writeFull);
 }
 
 void Writer::writeExpression(const Node* node)

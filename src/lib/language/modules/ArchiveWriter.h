@@ -88,10 +88,10 @@ class Writer
     void writeAnnotation(const Symbol* symbol);
     void writePosition(Name source, uint16_t line, uint16_t column);
     void writePartial(const Symbol* symbol, bool top);
-    void writePartialChildren(const Symbol* symbol);
     void writePartialFunction(const Function* function);
     void writeFull(const Symbol* symbol, bool top);
-    void writeFullChildren(const Symbol* symbol);
+    // The symbol's children, each written with the member function.
+    void writeChildren(const Symbol* symbol, void (Writer::*write)(const Symbol*, bool));
     void writeFunctionBody(const Function* function);
     void writeExpression(const Node* node);
     void writeObjects();
