@@ -136,10 +136,8 @@ TEST_F(ScriptTest, StatementsDeclareRunAndPrint)
         std::string script;
         std::string out;
     };
-    // Format strings take one value each: tuple expressions come with the
-    // aggregates.
     const std::vector<Case> cases = {
-        {"int x = 5; int y = x++; x += 3; print(\"%d \" % y); print(\"%d\\n\" % x);", "5 9\n"},
+        {"int x = 5; int y = x++; x += 3; print(\"%d %d\\n\" % (y, x));", "5 9\n"},
         {"N := 10; print(\"%d\\n\" % (N * 2));", "20\n"},
         {"M := -3; alias: K = 4; L := M; print(\"%d \" % L); print(\"%d\\n\" % K);", "-3 4\n"},
         {"int y = 1; w := y; w = 6; print(\"%d\\n\" % y);", "6\n"},
