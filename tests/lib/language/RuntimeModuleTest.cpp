@@ -382,6 +382,23 @@ TEST_F(RuntimeModuleTest, CallOnCollectRunsAfterCollections)
     EXPECT_EQ(pointer(call(gc, "set_warning_function", {warning}, {builder.object(warning, nullptr)})), nullptr);
 }
 
+TEST_F(RuntimeModuleTest, AThreadThatEndsTakesItsCallOnCollectFunctionsWithIt)
+{
+    Function* f = builder.native("tick", nodeFunc<void>(tick), context->voidType);
+    auto* object = FunctionObject::allocate(f->type(), f);
+    const Type* functionType = context->functionType("(void;)");
+    Thread* thread = process->newApplicationThread();
+    thread->run(call(gc, "call_on_collect", {functionType}, {builder.object(functionType, object)}), true);
+    ASSERT_EQ(RuntimeModule::onCollectThreads.size(), 1u);
+    delete thread;
+    EXPECT_TRUE(RuntimeModule::onCollectThreads.empty());
+    EXPECT_TRUE(RuntimeModule::onCollectFunctions.empty());
+    RuntimeModule::init();
+    s_ticks = 0;
+    GarbageCollector::collect();
+    EXPECT_EQ(s_ticks, 0);
+}
+
 } // namespace
 
 } // namespace QzTest

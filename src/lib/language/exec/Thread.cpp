@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
+#include <mutex>
 #include <new>
 
 namespace Qz {
@@ -60,8 +61,26 @@ Thread::Thread(Process* p, bool isApplication)
     }
 }
 
+namespace {
+
+std::mutex s_endCallbacksMutex;
+std::vector<Thread::EndCallback> s_endCallbacks;
+
+} // namespace
+
+void Thread::addEndCallback(EndCallback callback)
+{
+    const std::lock_guard<std::mutex> lock(s_endCallbacksMutex);
+    if (std::find(s_endCallbacks.begin(), s_endCallbacks.end(), callback) == s_endCallbacks.end())
+        s_endCallbacks.push_back(callback);
+}
+
 Thread::~Thread()
 {
+    {
+        const std::lock_guard<std::mutex> lock(s_endCallbacksMutex);
+        for (EndCallback callback : s_endCallbacks) callback(this);
+    }
     if (!application) pthread_attr_destroy(&threadAttributes);
     if (process) process->removeThread(this);
     process = nullptr;

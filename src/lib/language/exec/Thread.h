@@ -123,6 +123,11 @@ class Thread
     static void* operator new(size_t bytes);
     static void operator delete(void* p);
 
+    // Called with each thread as it ends, before its memory goes: what keeps
+    // a thread's address beyond its life forgets it there.
+    using EndCallback = void (*)(Thread*);
+    static void addEndCallback(EndCallback callback);
+
     // Evaluation.
     void run(const Node* node, bool wait);
     void go();

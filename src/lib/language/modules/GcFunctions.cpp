@@ -44,6 +44,7 @@ void call_on_collect(const Node& node, Thread& thread)
     if (!function) throw NilArgumentException(thread, nullptr);
     auto& functions = RuntimeModule::onCollectFunctions;
     if (std::find(functions.begin(), functions.end(), function) != functions.end()) return;
+    Thread::addEndCallback(RuntimeModule::forgetThread);
     functions.push_back(function);
     RuntimeModule::onCollectThreads.push_back(&thread);
 }

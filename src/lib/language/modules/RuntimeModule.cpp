@@ -69,6 +69,18 @@ Module* RuntimeModule::makeGcModule()
     return gc;
 }
 
+void RuntimeModule::forgetThread(Thread* thread)
+{
+    auto& threads = RuntimeModule::onCollectThreads;
+    auto& functions = RuntimeModule::onCollectFunctions;
+    for (size_t i = threads.size(); i-- > 0;)
+        if (threads[i] == thread)
+        {
+            threads.erase(threads.begin() + std::ptrdiff_t(i));
+            functions.erase(functions.begin() + std::ptrdiff_t(i));
+        }
+}
+
 void RuntimeModule::init()
 {
     static std::once_flag once;

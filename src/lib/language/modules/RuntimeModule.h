@@ -30,9 +30,11 @@ class RuntimeModule : public Module
     static void init();
 
     // Functions scripts registered with gc.call_on_collect, each with the
-    // thread that registered it; the lists only grow.
+    // thread that registered it, until that thread ends.
     static std::vector<FunctionObject*, GCAllocator<FunctionObject*>> onCollectFunctions;
     static std::vector<Thread*, GCAllocator<Thread*>> onCollectThreads;
+    // Drops what the thread registered: nothing would be left to run it on.
+    static void forgetThread(Thread* thread);
 
   private:
     // The declarations of the submodule "gc".
