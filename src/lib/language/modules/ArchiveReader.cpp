@@ -329,7 +329,7 @@ void Reader::readPartial(bool top)
     leave();
 }
 
-void Reader::readPartialChildren()
+void Reader::readChildren(void (Reader::*read)(bool))
 {
     const uint8_t op = m_in->u8();
     if (op == OpNoChildren) return;
@@ -338,9 +338,11 @@ void Reader::readPartialChildren()
     if (!m_current || !(m_current->isScope() || dynamic_cast<Function*>(m_current))) fail();
     m_assembler->pushScope(m_current, true);
     const uint32_t count = readCount32(1);
-    for (uint32_t i = 0; i < count; ++i) readPartial(false);
+    for (uint32_t i = 0; i < count; ++i) (this->*read)(false);
     m_assembler->popScope();
 }
+
+void Reader::readPartialChildren() { readChildren(&Reader::readPartial); }
 
 void Reader::readPartialModule(Name name)
 {
@@ -644,17 +646,7 @@ void Reader::readFull(bool top)
     leave();
 }
 
-void Reader::readFullChildren()
-{
-    const uint8_t op = m_in->u8();
-    if (op == OpNoChildren) return;
-    if (op != OpChildren) fail("Bad op = " + std::to_string(op));
-    if (!m_current || !(m_current->isScope() || dynamic_cast<Function*>(m_current))) fail();
-    m_assembler->pushScope(m_current, true);
-    const uint32_t count = readCount32(1);
-    for (uint32_t i = 0; i < count; ++i) readFull(false);
-    m_assembler->popScope();
-}
+void Reader::readFullChildren() { readChildren(&Reader::readFull); }
 
 void Reader::readFunctionBody(Name name)
 {

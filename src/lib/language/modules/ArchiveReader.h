@@ -82,6 +82,8 @@ class Reader
     void readScope();
     void readPositions();
     void readPartial(bool top = true);
+    // A child list, each child read with the member function.
+    void readChildren(void (Reader::*read)(bool));
     void readPartialChildren();
     // Reads children with the scope as the current one.
     void readChildrenIn(Symbol* scope, void (Reader::*readChildren)());
