@@ -2,9 +2,9 @@
 // byte, then the pattern, the text and the replacement separated by NUL
 // bytes. Compiling, match, smatch and replace must end in a result or a
 // language error. The matcher's known unbounded cases are left out, as the
-// README describes them: back-references, repetition counts above 99,
-// repetitions of a group that itself repeats and repetition operators one
-// after the other.
+// README describes them: back-references, repetition counts above 99 and
+// repetitions of a group that itself repeats. Repetition operators one after
+// the other reach the type, which refuses them.
 #include "SilentStreams.h"
 
 #include "compiler/QzLangContext.h"
@@ -36,9 +36,8 @@ Qz::QzLangContext* languageContext()
 
 bool isRepetition(char c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
 
-// A repetition applied to a group holding a repetition, as in (a*){99}, or
-// to another repetition, as in a+++ or a{2}+. The basic syntax's \( \) \{
-// count as groups and counts too.
+// A repetition applied to a group holding a repetition, as in (a*){99}. The
+// basic syntax's \( \) \{ count as groups and counts too.
 bool nestedRepetition(const std::string& pattern)
 {
     std::vector<bool> groupRepeats(1, false);
@@ -61,11 +60,8 @@ bool nestedRepetition(const std::string& pattern)
             if (repeats && !after.empty() && (isRepetition(after[0]) || after == "\\{")) return true;
             groupRepeats.back() = groupRepeats.back() || repeats;
         }
-        else if (isRepetition(c) || c == '}')
-        {
-            if (i + 1 < pattern.size() && isRepetition(pattern[i + 1])) return true;
-            groupRepeats.back() = groupRepeats.back() || c != '}';
-        }
+        else if (isRepetition(c))
+            groupRepeats.back() = true;
     }
     return false;
 }

@@ -166,6 +166,31 @@ TEST_F(RegexTypeTest, ErrorsAreLanguageExceptions)
               "Regular exression error: the expression is not compiled");
 }
 
+// Repetition operators one after the other are refused before the C
+// library's compiler sees them; each one doubled its work.
+TEST_F(RegexTypeTest, StackedRepetitionsAreRefused)
+{
+    const int Basic = RegexType::Basic;
+    const std::string refused = "Regular exression error: Invalid preceding regular expression";
+    const std::pair<const char*, int> stacked[] = {
+        {"a+++", Extended},    {"a*?", Extended},           {"a{2}+", Extended},
+        {"a{2}{3}", Extended}, {"(a)*+", Extended},         {"x|b?*", Extended},
+        {"[]]*+", Extended},   {"[[:alpha:]]+*", Extended}, {"a**", Basic},
+        {"a\\{2\\}*", Basic},  {"a*\\{2\\}", Basic},        {"a+++a+++a+++a+++a+++a+++a+++a+++a+++a+++a+++", Extended}};
+    for (const auto& [pattern, flags] : stacked)
+        EXPECT_EQ(error(re(pattern, flags)), refused) << pattern;
+
+    // One operator per atom, escaped or bracketed operators, and an operator
+    // that opens an expression (where it stands for itself) all compile.
+    const std::pair<const char*, const char*> accepted[] = {{"(a+)+b", "aab"}, {"a+b*c?", "ac"},     {"[*+]+", "*+"},
+                                                            {"\\*+", "**"},    {"a{2}b{1,}", "aab"}, {"[]*]+", "]*"}};
+    for (const auto& [pattern, text] : accepted)
+        EXPECT_EQ(value(match(re(pattern), text)) & 1, 1) << pattern;
+    EXPECT_EQ(value(match(re("**", Basic), "x**")) & 1, 1);
+    EXPECT_EQ(value(match(re("a\\*\\*", Basic), "a**")) & 1, 1);
+    EXPECT_EQ(value(match(re("a+++", RegexType::NoSpec), "a+++")) & 1, 1);
+}
+
 TEST_F(RegexTypeTest, ScriptsCatchTheRegexError)
 {
     Thread* thread = process->newApplicationThread();

@@ -7,6 +7,7 @@
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
+#include "types/RegexRepetitions.h"
 
 #include <cstring>
 #include <mutex>
@@ -113,6 +114,7 @@ void RegexType::Regex::compile(Thread& thread, int compileWith)
     flags = compileWith;
     const std::string literal = (flags & NoSpec) ? literalPattern(pattern.c_str(), flags) : std::string();
     const char* text = (flags & NoSpec) ? literal.c_str() : pattern.c_str();
+    if (stacksRepetitions(text, flags & Extended)) throwError(thread, REG_BADRPT, nullptr);
     regex_t* form = compiledForms().make();
     const int code = regcomp(form, text, compileFlags(flags));
     if (code != 0)
