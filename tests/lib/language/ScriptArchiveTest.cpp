@@ -123,6 +123,26 @@ TEST_F(ScriptArchiveTest, AModuleTheArchiveCannotHoldLoadsFromItsSourceEachTime)
     }
 }
 
+TEST_F(ScriptArchiveTest, ASourceThatStopsOnAnErrorIsNotArchived)
+{
+    // What was declared before the error is the module, as from source; an
+    // archive of it would load on later runs without a word about the error.
+    write("script.qz", "require m; print(m.v);");
+    for (const char* source : {"module: m { global int v = 1; global int w = \"x\"; }",
+                               "module: m { global int v = 1; throw \"boom\"; }"})
+    {
+        write("two/m.qz", source);
+        for (int i = 0; i < 2; ++i)
+        {
+            const DriverRun run = qzrun("--compile-modules script.qz");
+            EXPECT_NE(run.err.find("ERROR: while loading source module \"two/m.qz\"\n"), std::string::npos)
+                << source << run.err;
+            EXPECT_EQ(run.out.find("INFO: compiled"), std::string::npos) << source << run.out;
+            EXPECT_FALSE(fs::exists(folder / "two/m.qzc")) << source;
+        }
+    }
+}
+
 TEST_F(ScriptArchiveTest, AFullDiskLeavesNoArchive)
 {
     // The file-size limit, inherited by qzrun, stands for a full disk; the

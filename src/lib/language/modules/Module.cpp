@@ -53,6 +53,52 @@ long long modificationTime(const std::string& path)
     return (long long)status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec;
 }
 
+// The loaded module of that name, now known to come from path.
+Module* locatedModule(Name name, const std::string& path, Context* context)
+{
+    Module* module = findLoaded(name, context);
+    if (module) module->setLocation(path);
+    return module;
+}
+
+// Evaluates a source module's file, reporting what stopped it; false when
+// something did (the module may exist all the same, half declared).
+bool evaluateSource(const std::string& path, Process* process, Context* context)
+{
+    const Context::ReadingSource source(context, path);
+    const auto header = [&] { std::cerr << "ERROR: while loading source module \"" << path << "\"" << std::endl; };
+    try
+    {
+        context->evalFile(path.c_str(), process, {});
+        return true;
+    }
+    catch (const TypedValue& thrown)
+    {
+        header();
+        std::cerr << "ERROR: caught ";
+        if (thrown.type)
+        {
+            thrown.type->output(std::cerr);
+            std::cerr << ": ";
+            thrown.type->outputValue(std::cerr, thrown.value, true);
+        }
+        else
+            std::cerr << "unknown internal exception";
+        std::cerr << std::endl;
+    }
+    catch (const std::exception& e)
+    {
+        header();
+        std::cerr << "ERROR: " << e.what() << std::endl;
+    }
+    catch (...)
+    {
+        header();
+        std::cerr << "ERROR: unknown exception" << std::endl;
+    }
+    return false;
+}
+
 // Loads the source with every symbol and node marked for the archive, then
 // writes name.qzc (and with documentation, name.qzd) beside it.
 Module* compileOnDemand(const std::string& qz, const std::string& qzc, Name name, Process* process, Context* context)
@@ -66,8 +112,11 @@ Module* compileOnDemand(const std::string& qz, const std::string& qzc, Name name
     } restore{context, archiving};
     context->setArchiving(true);
     context->setAnnotate(true);
-    Module* module = Module::loadSource(qz, name, process, context);
-    if (!module) return nullptr;
+    const bool evaluated = evaluateSource(qz, process, context);
+    Module* module = locatedModule(name, qz, context);
+    // A source that stopped on an error is not archived: its archive would
+    // give the half-declared module without a word on every later run.
+    if (!module || !evaluated) return module;
     std::string bytes;
     std::ostringstream documentation;
     size_t documented = 0;
@@ -269,41 +318,8 @@ Module* Module::loadQZC(const std::string& path, Name name, Process* process, Co
 
 Module* Module::loadSource(const std::string& path, Name name, Process* process, Context* context)
 {
-    {
-        const Context::ReadingSource source(context, path);
-        const auto header = [&] { std::cerr << "ERROR: while loading source module \"" << path << "\"" << std::endl; };
-        try
-        {
-            context->evalFile(path.c_str(), process, {});
-        }
-        catch (const TypedValue& thrown)
-        {
-            header();
-            std::cerr << "ERROR: caught ";
-            if (thrown.type)
-            {
-                thrown.type->output(std::cerr);
-                std::cerr << ": ";
-                thrown.type->outputValue(std::cerr, thrown.value, true);
-            }
-            else
-                std::cerr << "unknown internal exception";
-            std::cerr << std::endl;
-        }
-        catch (const std::exception& e)
-        {
-            header();
-            std::cerr << "ERROR: " << e.what() << std::endl;
-        }
-        catch (...)
-        {
-            header();
-            std::cerr << "ERROR: unknown exception" << std::endl;
-        }
-    }
-    Module* module = findLoaded(name, context);
-    if (module) module->setLocation(path);
-    return module;
+    evaluateSource(path, process, context);
+    return locatedModule(name, path, context);
 }
 
 const GCString& Module::findAssociatedDocFile()
