@@ -1,71 +1,47 @@
-// Loading a module from its archive beside compiling the same declarations
-// from source text. Each iteration makes a fresh language context, as a
+// Loading a module from its archive beside compiling the same module from
+// its source text. Each iteration makes a fresh language context, as a
 // process starting up does, and the empty context is measured alone too.
-// The module holds 2,000 global variables, each set by a top-level
-// statement (a module of functions waits for function declarations in the
-// compiler); the source declares the same globals in the global module.
+// The module holds 2,000 small functions.
 #include <LanguageFixture.h>
 
-#include "compiler/NodeAssembler.h"
 #include "modules/ArchiveReader.h"
 #include "modules/ArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace QzTest;
 
 namespace {
 
-constexpr int globals = 2000;
+constexpr int functions = 2000;
+constexpr const char* sourceName = "/bench/m.qz";
 
 std::string sourceText()
 {
-    std::ostringstream text;
-    for (int i = 0; i < globals; ++i) text << "int g" << i << " = " << i << " * 2;\n";
-    return text.str();
+    std::string text = "module: m {\n";
+    for (int i = 0; i < functions; ++i)
+        text += "function: f" + std::to_string(i) + " (int; int x) { return x * 3 + " + std::to_string(i) + "; }\n";
+    return text + "}\n";
 }
 
-Node* intConstant(NodeAssembler& a, QzLangContext* context, int32_t value)
-{
-    auto* node = static_cast<DataNode*>(a.constant(context->intType));
-    node->data = Value::holding(value);
-    return node;
-}
-
-// Module m with the same globals, set by its initialisation function.
+// The module compiled for the archive, as compile-on-demand does.
 std::string archiveBytes()
 {
     auto* context = new QzLangContext("bench", "bench");
     auto* process = new Process(context);
-    const char* source = "/bench/m.qz";
     context->setArchiving(true);
     context->setAnnotate(true);
     std::string bytes;
     {
-        const Context::ReadingSource reading(context, source);
-        NodeAssembler a(context, process, nullptr);
-        a.pushModuleScope(context->internName("m"));
-        a.newStackFrame();
-        NodeAssembler::NodeList statements = a.emptyNodeList();
-        for (int i = 0; i < globals; ++i)
-        {
-            context->currentSourceRecord().line = uint16_t(i + 1);
-            const std::string name = "g" + std::to_string(i);
-            GlobalVariable* g = a.declareGlobalVariable(context->intType, context->internName(name));
-            Node* value = a.binaryOperator("*", intConstant(a, context, i), intConstant(a, context, 2));
-            statements.vector->push_back(a.assignmentOperator("=", a.referenceVariable(g), value));
-        }
-        a.endStackFrame(statements);
-        a.removeNodeList(statements);
-        a.popScope();
+        const Context::ReadingSource reading(context, sourceName);
+        context->evalText(sourceText().c_str(), sourceName, process, {});
         context->setArchiving(false);
         Archive::Writer writer(process, context);
         std::vector<const Symbol*> symbols;
-        writer.collectSymbolsFromFile(context->internName(source), symbols);
+        writer.collectSymbolsFromFile(context->internName(sourceName), symbols);
         std::set<std::string> names;
         writer.collectNames(symbols, names);
         writer.add(symbols);

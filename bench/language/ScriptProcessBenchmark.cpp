@@ -214,9 +214,41 @@ void BM_EmptyScriptProcesses(benchmark::State& state)
                   0);
 }
 
+// A generated module of 2,000 functions, loaded by a script from its archive
+// beside the same module compiled from its source, each a whole process.
+void BM_ArchivedModuleProcesses(benchmark::State& state)
+{
+    constexpr int functions = 2000;
+    char pattern[] = "/tmp/qzmoduleXXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    std::string module = "module: m {\n";
+    for (int i = 0; i < functions; ++i)
+        module += "function: f" + std::to_string(i) + " (int; int x) { return x * 3 + " + std::to_string(i) + "; }\n";
+    module += "}\n";
+    for (const char* kind : {"archived", "source"})
+    {
+        fs::create_directories(folder / kind);
+        std::ofstream(folder / kind / "m.qz") << module;
+    }
+    const std::string archived = "QZ_MODULE_PATH='" + (folder / "archived").string() + "' " QZRUN;
+    const std::string source = "QZ_MODULE_PATH='" + (folder / "source").string() + "' " QZRUN;
+    if (std::system((archived + " --compile-modules -e 'require m;' > /dev/null").c_str()) != 0 ||
+        !fs::exists(folder / "archived" / "m.qzc"))
+        state.SkipWithError("the module's archive was not written");
+    else
+    {
+        const std::string script = "require m;\nprint(\"%d\\n\" % m.f1999(1));\n";
+        runSideBySide(state, {{"qz", "use.qz", script.c_str(), archived, {}, {}},
+                              {"source", "use.qz", script.c_str(), source, {}, {}}},
+                      2002);
+    }
+    fs::remove_all(folder);
+}
+
 } // namespace
 
 BENCHMARK(BM_AccumulationLoopProcesses)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MathSinLoopProcesses)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FibProcesses)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyScriptProcesses)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchivedModuleProcesses)->UseManualTime()->Iterations(11)->Unit(benchmark::kMillisecond);
