@@ -1,4 +1,5 @@
 #include "ArchiveSample.h"
+#include "ArchiveTextSample.h"
 #include "SeedFolder.h"
 #include "ScriptTexts.h"
 
@@ -25,17 +26,20 @@ void writeQzSeeds(const std::string& root)
     n = 0;
     for (const std::string& c : cases) regexes.add("regex" + std::to_string(n++), c);
 
-    // The archive of the tests' sample module, whole and cut after its header.
+    // The archives of the tests' sample modules, whole and cut after the header.
     const Qz::GenericMachine machine;
     auto* context = new Qz::QzLangContext("seeds", "seeds");
     auto* process = new Qz::Process(context);
     QzTest::buildSampleModule(context, process, "/seed/m.qz");
     const std::string archive = QzTest::writeSampleArchive(context, process, "/seed/m.qz");
+    QzTest::compileTextSample(context, process, "/seed/shapes.qz");
+    const std::string methods = QzTest::writeSampleArchive(context, process, "/seed/shapes.qz");
     delete process;
     delete context;
     SeedFolder archives(root, "fuzz_qz_archive", 0);
     archives.add("sample", archive);
     archives.add("header", archive.substr(0, 16));
+    archives.add("methods", methods);
 }
 
 } // namespace ZolFuzz

@@ -3,10 +3,13 @@
 // are checked with python3; damaged and hostile archives are refused.
 
 #include "LanguageFixture.h"
+#include "ArchiveLayout.h"
 #include "ArchiveSample.h"
-#include "PythonLines.h"
+#include "ArchiveTextSample.h"
 
 #include "compiler/NodeAssembler.h"
+#include "core/Alias.h"
+#include "core/Function.h"
 #include "core/FunctionType.h"
 #include "core/SymbolicConstant.h"
 #include "modules/ArchiveFormat.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -187,26 +191,14 @@ TEST_F(ArchiveTest, PythonReadsTheHeaderTheSortedNameTableAndNoRequiredModules)
 {
     const std::string path = folder + "/m.qzc";
     std::ofstream(path, std::ios::binary) << bytes;
-    const std::vector<std::string> lines =
-        pythonLines("import struct\n"
-                    "d = open('" +
-                    path +
-                    "', 'rb').read()\n"
-                    "print(d[:12].hex(' ').upper())\n"
-                    "(n,) = struct.unpack_from('<I', d, 16)\n"
-                    "at, names = 20, []\n"
-                    "for i in range(n):\n"
-                    "    end = d.index(b'\\0', at)\n"
-                    "    names.append(d[at:end]); at = end + 1\n"
-                    "print(names == sorted(names) and len(set(names)) == n)\n"
-                    "print(b'' in names, b'm.twice' in names, b'greeting' in names, b'string' in names)\n"
-                    "print(struct.unpack_from('<I', d, at)[0])\n");
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "1F 0E B1 A2 01 00 00 00 20 00 00 00");
-    EXPECT_EQ(lines[1], "True");
-    EXPECT_EQ(lines[2], "True True True True");
+    const ArchiveLayout layout = archiveLayout(path);
+    ASSERT_TRUE(layout.read);
+    EXPECT_EQ(layout.header, "1F 0E B1 A2 01 00 00 00 20 00 00 00");
+    EXPECT_TRUE(layout.namesSorted);
+    for (const char* name : {"", "m.twice", "greeting", "string"})
+        EXPECT_NE(std::find(layout.names.begin(), layout.names.end(), name), layout.names.end()) << name;
     // m calls only built-ins.
-    EXPECT_EQ(lines[3], "0");
+    EXPECT_TRUE(layout.requiredModules.empty());
 }
 
 TEST_F(ArchiveTest, OverloadsAreWrittenInSourceOrderWithDistinctIds)
@@ -217,6 +209,81 @@ TEST_F(ArchiveTest, OverloadsAreWrittenInSourceOrderWithDistinctIds)
     EXPECT_EQ(copy.run("print(string(m.twice(5)) + \" \" + string(m.twice(0.25)) + \"\\n\");"), "10 0.500000\n");
     // The same bytes every time from the same module.
     EXPECT_EQ(writeSampleArchive(original.context, original.process, source), bytes);
+}
+
+// The text sample compiled in one session, its archive, and a probe of it.
+struct TextSample
+{
+    static constexpr const char* source = "/virtual/shapes.qz";
+    static constexpr const char* probe =
+        "shapes.Base b = shapes.Derived(1, 2); print(b.describe() + \" \" + shapes.Base(4).describe(\"was \") + "
+        "\" \" + string(shapes.Scaled(2).get()) + \" \" + string(shapes.both()) + \"\\n\"); shapes.Count c = 3; "
+        "shapes.Counts cs = shapes.Counts(); print(string(c) + \" \" + string(cs) + \"\\n\");";
+
+    TextSample()
+    {
+        compileTextSample(original.context, original.process, source);
+        bytes = writeSampleArchive(original.context, original.process, source);
+    }
+
+    Session original;
+    std::string bytes;
+};
+
+TEST_F(ArchiveTest, MethodsAndAliasesComeBackAndBehaveAsCompiled)
+{
+    TextSample sample;
+    ASSERT_EQ(sample.original.errors.str(), "");
+    Session copy;
+    ASSERT_EQ(readArchive(copy, sample.bytes), "") << copy.out.str();
+    const std::string expected = "is derived21 was base4 20 17\n3 int[] {}\n";
+    EXPECT_EQ(sample.original.run(TextSample::probe), expected);
+    EXPECT_EQ(copy.run(TextSample::probe), expected);
+    EXPECT_EQ(copy.errors.str(), "");
+
+    // The override is a method of the derived class, its receiver of that class, first.
+    const auto find = [&](const char* name) {
+        return copy.context->globalModule()->findSymbolByQualifiedName(copy.name(name), false);
+    };
+    const auto* name = dynamic_cast<const MemberFunction*>(find("shapes.Derived.name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->numArgs(), 1);
+    EXPECT_EQ(name->parameter(0)->name(), copy.name("this"));
+    EXPECT_EQ(name->parameter(0)->storageClass(), find("shapes.Derived"));
+    const auto* describe = dynamic_cast<const MemberFunction*>(find("shapes.Base.describe"));
+    ASSERT_NE(describe, nullptr);
+    EXPECT_EQ(describe->numArgs(), 2);
+    EXPECT_TRUE(describe->parameter(1)->hasDefault());
+    EXPECT_NE(dynamic_cast<const MemberFunction*>(find("shapes.Scaled.Scaled")), nullptr);
+    // Each alias stands for its target again.
+    const std::pair<const char*, const Symbol*> aliases[] = {
+        {"shapes.Count", copy.context->intType},
+        {"shapes.grow", find("shapes.size")},
+        {"shapes.nested", find("shapes.inner")},
+    };
+    for (const auto& [path, target] : aliases)
+    {
+        auto* alias = dynamic_cast<Alias*>(find(path));
+        ASSERT_NE(alias, nullptr) << path;
+        EXPECT_EQ(alias->alias(), target) << path;
+    }
+}
+
+TEST_F(ArchiveTest, AnAliasOfWhatTheReadCannotFindEndsTheRead)
+{
+    // other.g exists where the archive was written, not where it is read.
+    Session s;
+    compileTextSample(s.context, s.process, "/virtual/other.qz",
+                      "module: other { function: g (int;) { return 1; } }");
+    compileTextSample(s.context, s.process, "/virtual/user.qz", "module: user { alias: f = other.g; }");
+    ASSERT_EQ(s.errors.str(), "");
+    const std::string user = writeSampleArchive(s.context, s.process, "/virtual/user.qz");
+    Session copy;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readArchive(copy, user), "archive read failure");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: failed to find aliased symbol other.g\n"),
+              std::string::npos);
+    EXPECT_EQ(copy.context->globalModule()->findSymbol(copy.name("user")), nullptr);
 }
 
 TEST_F(ArchiveTest, AHandleOfThisProcessIsRefusedBeforeAnyByteIsWritten)
@@ -268,19 +335,23 @@ TEST_F(ArchiveTest, EveryTruncationAndThousandsOfByteFlipsEndInAFailureOrAGoodRe
     };
     // The reader's lines for what it cannot find go to standard output.
     testing::internal::CaptureStdout();
-    for (size_t n = 16; n < bytes.size(); ++n) check(bytes.substr(0, n), "truncated to " + std::to_string(n));
-    uint32_t random = 12345;
-    for (int i = 0; i < 3000; ++i)
+    // The built sample, and the compiled one with its methods and aliases.
+    for (const std::string& whole : {bytes, TextSample().bytes})
     {
-        random = random * 1103515245u + 12345u;
-        std::string damaged = bytes;
-        const size_t at = 16 + (random >> 8) % (bytes.size() - 16);
-        damaged[at] = char(damaged[at] ^ (1 << (random & 7)));
-        check(damaged, "flip at " + std::to_string(at));
+        for (size_t n = 16; n < whole.size(); ++n) check(whole.substr(0, n), "truncated to " + std::to_string(n));
+        uint32_t random = 12345;
+        for (int i = 0; i < 3000; ++i)
+        {
+            random = random * 1103515245u + 12345u;
+            std::string damaged = whole;
+            const size_t at = 16 + (random >> 8) % (whole.size() - 16);
+            damaged[at] = char(damaged[at] ^ (1 << (random & 7)));
+            check(damaged, "flip at " + std::to_string(at));
+        }
+        // The same bytes spliced: the second half first.
+        const size_t half = whole.size() / 2;
+        check(whole.substr(0, 16) + whole.substr(half) + whole.substr(16, half - 16), "spliced");
     }
-    // The same bytes spliced: the second half first.
-    const size_t half = bytes.size() / 2;
-    check(bytes.substr(0, 16) + bytes.substr(half) + bytes.substr(16, half - 16), "spliced");
     testing::internal::GetCapturedStdout();
 }
 

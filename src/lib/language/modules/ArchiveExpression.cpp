@@ -3,6 +3,7 @@
 #include "core/Class.h"
 #include "core/Function.h"
 #include "core/FunctionType.h"
+#include "core/Interface.h"
 #include "core/Type.h"
 #include "core/Variable.h"
 #include "exec/MachineRep.h"
@@ -52,6 +53,11 @@ ExpressionKind expressionKind(const Node* node)
     return ExpressionKind::Unencodable;
 }
 
+bool isDispatched(const Function* function)
+{
+    return dynamic_cast<const MemberFunction*>(function) || dynamic_cast<const Interface*>(function->scope());
+}
+
 OpCode callOp(const Node* node)
 {
     const auto* function = static_cast<const Function*>(node->symbol);
@@ -59,8 +65,8 @@ OpCode callOp(const Node* node)
     if (dynamic_cast<const Curry*>(function) || dynamic_cast<const DynamicPartialEvaluate*>(function) ||
         dynamic_cast<const DynamicPartialApplication*>(function))
         return OpPartialCall;
-    const Type* type = node->type();
-    if (dynamic_cast<const MemberFunction*>(function) && type && node->func == type->machineRep()->callMethod)
+    const MachineRep* rep = node->type() ? node->type()->machineRep() : nullptr;
+    if (rep && isDispatched(function) && (node->func == rep->callMethod || node->func == rep->invokeInterface))
         return OpMethodCall;
     const size_t n = node->numArgs();
     if (n != size_t(function->numArgs() + function->numFreeVariables()) || function->isPolymorphic() ||

@@ -43,6 +43,9 @@ bool isPlainMember(const Symbol* symbol);
 ExpressionKind expressionKind(const Node* node);
 // The function whose frame holds a stack variable, or null.
 const Function* owningFunction(const Symbol* symbol);
+// A method, or a function of an interface: a call of it may find what to
+// run from its object at run time.
+bool isDispatched(const Function* function);
 // The op of a call node: OpNoOp, OpPartialCall, OpMethodCall, OpExactCall or OpCall.
 OpCode callOp(const Node* node);
 // How deep expressions and child lists may nest in an archive.

@@ -2,10 +2,12 @@
 
 #include "compiler/NodeAssembler.h"
 #include "compiler/QzLangContext.h"
+#include "core/Alias.h"
 #include "core/Class.h"
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/FunctionType.h"
+#include "core/Interface.h"
 #include "core/SymbolTable.h"
 #include "core/SymbolicConstant.h"
 #include "core/Type.h"
@@ -64,6 +66,14 @@ bool isIdentifier(Name name)
     for (const char* p = name.c_str(); *p; ++p)
         if (!(std::isalnum(static_cast<unsigned char>(*p)) || *p == '_')) return false;
     return true;
+}
+
+// A type a variable or parameter may be declared with: one whose values
+// travel, or a class, interface or union, whose variables hold objects.
+bool holdsValues(const Type* type)
+{
+    return valueForm(type) != ValueForm::None || dynamic_cast<const Class*>(type) ||
+           dynamic_cast<const Interface*>(type) || dynamic_cast<const VariantType*>(type);
 }
 
 bool isInitFunction(const Function* function)
@@ -293,9 +303,10 @@ void Reader::readPartial(bool top)
     case OpGlobalVariable:
     case OpSymbolicConstant:
     case OpFunction:
+    case OpMemberFunction:
         break;
     default:
-        // Unions, methods and loose member variables are not rebuilt by this reader.
+        // Union alternatives and loose member variables are not rebuilt by this reader.
         fail();
     }
     const Name name = readNameId();
@@ -323,7 +334,8 @@ void Reader::readPartial(bool top)
         if (m_pass == 1) readPartialConstant(name);
         break;
     case OpFunction:
-        if (m_pass == 1) readPartialFunction(name);
+    case OpMemberFunction:
+        if (m_pass == 1) readPartialFunction(name, op == OpMemberFunction);
         break;
     }
     leave();
@@ -462,7 +474,7 @@ void Reader::readPartialVariable(Name name, bool stack)
     const Name typeName = readNameId();
     const uint32_t attributes = m_in->u32();
     const Type* type = findType(typeName);
-    if (valueForm(type) == ValueForm::None && !dynamic_cast<const Class*>(type)) fail();
+    if (!holdsValues(type)) fail();
     Variable* variable;
     if (stack)
     {
@@ -520,7 +532,7 @@ void Reader::readPartialConstant(Name name)
     m_current = saved;
 }
 
-void Reader::readPartialFunction(Name name)
+void Reader::readPartialFunction(Name name, bool method)
 {
     const uint32_t id = m_in->u32();
     if (id == 0 || m_functionsById.count(id)) fail();
@@ -529,13 +541,17 @@ void Reader::readPartialFunction(Name name)
     const uint32_t freeVariables = readCount32(parameterBytes);
     const uint32_t attributes = m_in->u32();
     if ((attributes & ~languageAttributes) != 0 || arguments > 0xffff) fail();
+    // A method's receiver counts among its arguments but is not written: the
+    // class this read made and is completing is its type.
+    Class* receiver = method ? m_assembler->classScope() : nullptr;
+    if (method && (arguments == 0 || !receiver || !m_classesCreated.count(receiver))) fail();
     std::vector<ParameterVariable*, GCAllocator<ParameterVariable*>> parameters;
-    for (uint32_t i = 0; i < arguments; ++i)
+    for (uint32_t i = method ? 1 : 0; i < arguments; ++i)
     {
         const Name parameterName = readNameId();
         const Type* type = findType(readNameId());
         const uint8_t hasDefault = m_in->u8();
-        if (hasDefault > 1 || (valueForm(type) == ValueForm::None && !dynamic_cast<const Class*>(type))) fail();
+        if (hasDefault > 1 || !holdsValues(type)) fail();
         ParameterVariable* parameter;
         if (hasDefault)
         {
@@ -548,15 +564,28 @@ void Reader::readPartialFunction(Name name)
             parameter = new ParameterVariable(m_context, parameterName.c_str(), type, 3);
         parameters.push_back(parameter);
     }
-    auto* function = new Function(m_context, name.c_str(), result, int(arguments), parameters.data(),
-                                  static_cast<Node*>(nullptr), attributes | Function::AttrNotNative);
-    Symbol* scope = m_assembler->scope();
-    if (!scope) fail();
-    scope->addSymbol(function);
+    Function* function;
+    if (method)
+    {
+        // Declared as the compiler declares it: receiver in front, frame open, scope pushed.
+        NodeAssembler::SymbolList list = m_assembler->emptySymbolList();
+        list.vector->insert(list.vector->end(), parameters.begin(), parameters.end());
+        function = m_assembler->declareMemberFunction(name.c_str(), result, list, attributes | Function::AttrNotNative);
+        m_assembler->removeSymbolList(list);
+        if (!function) fail();
+    }
+    else
+    {
+        function = new Function(m_context, name.c_str(), result, int(arguments), parameters.data(),
+                                static_cast<Node*>(nullptr), attributes | Function::AttrNotNative);
+        Symbol* scope = m_assembler->scope();
+        if (!scope) fail();
+        scope->addSymbol(function);
+        m_assembler->pushScope(function, true);
+        m_assembler->newStackFrame();
+    }
     m_functionsById[id] = function;
     m_functionsRead.push_back(function);
-    m_assembler->pushScope(function, true);
-    m_assembler->newStackFrame();
     for (uint32_t i = 0; i < freeVariables; ++i)
     {
         const Name freeName = readNameId();
@@ -637,8 +666,12 @@ void Reader::readFull(bool top)
         if (!dynamic_cast<GlobalVariable*>(symbol)) fail();
         break;
     case OpFunction:
-        if (!dynamic_cast<Function*>(symbol)) fail();
+    case OpMemberFunction:
+        if (op == OpMemberFunction ? !dynamic_cast<MemberFunction*>(symbol) : !dynamic_cast<Function*>(symbol)) fail();
         readFunctionBody(name);
+        break;
+    case OpAlias:
+        readAlias(name);
         break;
     default:
         fail();
@@ -647,6 +680,24 @@ void Reader::readFull(bool top)
 }
 
 void Reader::readFullChildren() { readChildren(&Reader::readFull); }
+
+void Reader::readAlias(Name name)
+{
+    const Name simple = readNameId();
+    const Name targetName = readNameId();
+    Symbol* scope = m_assembler->scope();
+    if (!scope || !isIdentifier(simple)) fail();
+    // The qualified name must be the one the alias gets in this scope.
+    const std::string within = scope == m_context->globalModule() ? std::string() : scope->fullyQualifiedName().str();
+    if (name.str() != (within.empty() ? simple.str() : within + "." + simple.str())) fail();
+    // The target is declared by now, here or in a required module, and found as the alias finds it.
+    if (!m_context->globalModule()->findSymbolByQualifiedName(targetName, true))
+        fail("ERROR: failed to find aliased symbol " + targetName.str());
+    auto* alias = new Alias(m_context, simple.c_str(), targetName.c_str());
+    scope->addSymbol(alias);
+    if (m_debug) std::cout << "> declared alias " << *alias << std::endl;
+    record(alias);
+}
 
 void Reader::readFunctionBody(Name name)
 {
@@ -835,18 +886,20 @@ Node* Reader::readCall(uint8_t op, int depth)
         for (uint32_t i = 0; i < count; ++i) node->setArg(arguments[i], i);
         return node;
     }
-    NodeAssembler::NodeList arguments = m_assembler->emptyNodeList();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        Node* argument = readExpression(depth + 1);
-        arguments.vector->push_back(argument);
-    }
+    NodeAssembler::NodeVector arguments;
+    for (uint32_t i = 0; i < count; ++i) arguments.push_back(readExpression(depth + 1));
+    // Each attempt gets its own list: a method call drops the list it is given.
+    using Call = Node* (NodeAssembler::*)(const Function*, NodeAssembler::NodeList);
+    const auto attempt = [&](Call call) {
+        NodeAssembler::NodeList list = m_assembler->newNodeList(arguments);
+        Node* made = (m_assembler->*call)(function, list);
+        m_assembler->removeNodeList(list);
+        return made;
+    };
     Node* node = nullptr;
-    if (op == OpExactCall) node = m_assembler->callExactOverloadedFunction(function, arguments);
-    if (op == OpMethodCall && dynamic_cast<const MemberFunction*>(function))
-        node = m_assembler->callMethod(function, arguments);
-    if (!node) node = m_assembler->callBestOverloadedFunction(function, arguments);
-    m_assembler->removeNodeList(arguments);
+    if (op == OpExactCall) node = attempt(&NodeAssembler::callExactOverloadedFunction);
+    if (op == OpMethodCall && isDispatched(function)) node = attempt(&NodeAssembler::callMethod);
+    if (!node) node = attempt(&NodeAssembler::callBestOverloadedFunction);
     if (!node) fail();
     if (function->isDataNode())
     {

@@ -93,9 +93,11 @@ class Reader
     void readPartialVariant(Name name);
     void readPartialVariable(Name name, bool stack);
     void readPartialConstant(Name name);
-    void readPartialFunction(Name name);
+    // A method's receiver is declared from the class being completed.
+    void readPartialFunction(Name name, bool method);
     void readFull(bool top = true);
     void readFullChildren();
+    void readAlias(Name name);
     void readFunctionBody(Name name);
     Node* readExpression(int depth);
     Node* readCall(uint8_t op, int depth);

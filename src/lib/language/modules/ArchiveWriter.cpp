@@ -6,6 +6,7 @@
 #include "core/Context.h"
 #include "core/Function.h"
 #include "core/FunctionType.h"
+#include "core/Interface.h"
 #include "core/ListType.h"
 #include "core/SymbolTable.h"
 #include "core/SymbolicConstant.h"
@@ -95,6 +96,28 @@ bool isWrittenClass(const Symbol* symbol)
     return type && typeid(*type) == typeid(Class) && !type->nebulous();
 }
 
+// A method of a class declared in the language, its receiver that class:
+// the reader declares it again in the class with its receiver in front.
+bool isWrittenMethod(const Symbol* symbol)
+{
+    const auto* method = dynamic_cast<const MemberFunction*>(symbol);
+    if (!method || !isWrittenClass(method->scope()) || !method->hasParameterObjects() || !method->body() ||
+        method->isNotArchived() || method->numArgs() < 1)
+        return false;
+    const ParameterVariable* receiver = method->parameter(0);
+    return receiver && receiver->storageClass() == method->scope();
+}
+
+// An alias whose target the reader finds again by its qualified name.
+bool isWrittenAlias(const Context* context, const Symbol* symbol)
+{
+    const auto* alias = dynamic_cast<const Alias*>(symbol);
+    const Symbol* target = alias ? alias->alias() : nullptr;
+    if (!target || target->fullyQualifiedName().isNull()) return false;
+    const Symbol* found = context->globalModule()->findSymbolByQualifiedName(target->fullyQualifiedName(), true);
+    return found && found->firstOverload() == target->firstOverload();
+}
+
 } // namespace
 
 Writer::Writer(Process* process, Context* context) : m_process(process), m_context(context)
@@ -142,9 +165,12 @@ void Writer::add(const Symbol* symbol)
 {
     if (!symbol || m_addedOrder.count(symbol)) return;
     // What this reader cannot rebuild is refused before anything is written.
+    // An interface would come back as a class: the format has no form for it.
     if ((dynamic_cast<const VariantType*>(symbol) && typeid(*symbol) != typeid(VariantType)) ||
         (dynamic_cast<const VariantTagType*>(symbol) && typeid(*symbol) != typeid(VariantTagType)) ||
-        dynamic_cast<const Alias*>(symbol) || dynamic_cast<const MemberFunction*>(symbol) ||
+        dynamic_cast<const Interface*>(symbol) ||
+        (dynamic_cast<const Alias*>(symbol) && !isWrittenAlias(m_context, symbol)) ||
+        (dynamic_cast<const MemberFunction*>(symbol) && !isWrittenMethod(symbol)) ||
         (dynamic_cast<const Class*>(symbol) && !isWrittenClass(symbol) && !isDerivedType(symbol)) ||
         (dynamic_cast<const MemberVariable*>(symbol) && !isPlainMember(symbol)))
         throw UnarchivableSymbolException(nullptr);
@@ -180,6 +206,14 @@ void Writer::add(const Symbol* symbol)
         for (const Class* base : type->superClasses()) internNames(base);
     else if (const auto* tag = dynamic_cast<const VariantTagType*>(symbol))
         internType(tag->representationType());
+    else if (const auto* alias = dynamic_cast<const Alias*>(symbol))
+    {
+        const Symbol* target = alias->alias();
+        internNames(target);
+        if (const auto* type = dynamic_cast<const Type*>(target)) internType(type);
+        for (const Symbol* s = target; s; s = s->scope())
+            if (const auto* module = dynamic_cast<const Module*>(s)) addModuleRequirement(module);
+    }
     else if (const auto* constant = dynamic_cast<const SymbolicConstant*>(symbol))
     {
         internNames(constant);
@@ -544,8 +578,14 @@ void Writer::writePartial(const Symbol* symbol, bool top)
     };
     if (const auto* function = dynamic_cast<const Function*>(symbol); function && archived(function))
     {
-        kind(OpFunction, 1);
+        kind(dynamic_cast<const MemberFunction*>(function) ? OpMemberFunction : OpFunction, 1);
         if (m_pass == 1) writePartialFunction(function);
+    }
+    else if (dynamic_cast<const Alias*>(symbol))
+    {
+        if (m_pass == 1) writeAnnotation(symbol);
+        m_out.u8(OpAlias);
+        if (m_debug && m_pass == 1) std::cout << "< declaration of alias " << symbol->name().str() << std::endl;
     }
     else if (dynamic_cast<const VariantTagType*>(symbol) || isDerivedType(symbol))
         m_out.u8(OpNone);
@@ -620,7 +660,9 @@ void Writer::writePartialFunction(const Function* function)
     m_out.u32(uint32_t(function->numArgs()));
     m_out.u32(uint32_t(function->numFreeVariables()));
     m_out.u32(function->baseAttributes());
-    for (int i = 0; i < function->numArgs() + function->numFreeVariables(); ++i)
+    // A method's receiver is declared again by the reader.
+    const int first = dynamic_cast<const MemberFunction*>(function) ? 1 : 0;
+    for (int i = first; i < function->numArgs() + function->numFreeVariables(); ++i)
     {
         const ParameterVariable* parameter = function->parameter(i);
         const Type* type = parameter->storageClass();
@@ -660,8 +702,15 @@ void Writer::writeFull(const Symbol* symbol, bool top)
     };
     if (const auto* function = dynamic_cast<const Function*>(symbol); function && archived(function))
     {
-        kind(OpFunction);
+        kind(dynamic_cast<const MemberFunction*>(function) ? OpMemberFunction : OpFunction);
         writeFunctionBody(function);
+    }
+    else if (const auto* alias = dynamic_cast<const Alias*>(symbol))
+    {
+        kind(OpAlias);
+        if (m_debug) std::cout << "< declaration of alias " << symbol->name().str() << std::endl;
+        writeNameId(alias->name());
+        writeNameId(alias->alias()->fullyQualifiedName());
     }
     else if (isDerivedType(symbol))
         m_out.u8(OpNone);
