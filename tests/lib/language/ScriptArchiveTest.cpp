@@ -115,15 +115,26 @@ TEST_F(ScriptArchiveTest, AnArchiveThatDoesNotLoadIsMadeAgainFromItsSource)
 
 TEST_F(ScriptArchiveTest, AModuleTheArchiveCannotHoldLoadsFromItsSourceEachTime)
 {
-    // The catch variable lives in a block of the module's statements.
-    write("two/m.qz", "module: m { try { throw \"x\"; } catch (string e) { print(e); } global int v = 1; }");
+    const std::pair<std::string, std::string> cases[] = {
+        // The catch variable lives in a block of the module's statements.
+        {"module: m { try { throw \"x\"; } catch (string e) { print(e); } global int v = 1; }", "x1"},
+        // An interface would come back as a class, which no class implements.
+        {"module: m { interface: Shape { function: area (float; Shape s); }\n"
+         "class: Sq : Shape { float s; method: area (float;) { return s * s; } }\n"
+         "function: show (string; Shape x) { return string(x.area()); } global string v = show(Sq(2.0)); }",
+         "4.000000"},
+    };
     write("script.qz", "require m; print(m.v);");
-    for (int i = 0; i < 2; ++i)
+    for (const auto& [module, out] : cases)
     {
-        const DriverRun run = qzrun("--compile-modules script.qz");
-        EXPECT_EQ(run.out, "x1");
-        EXPECT_EQ(run.err, "WARNING: unable to compile two/m.qzc: symbol not archivable\n");
-        EXPECT_FALSE(fs::exists(folder / "two/m.qzc"));
+        write("two/m.qz", module);
+        for (int i = 0; i < 2; ++i)
+        {
+            const DriverRun run = qzrun("--compile-modules script.qz");
+            EXPECT_EQ(run.out, out);
+            EXPECT_EQ(run.err, "WARNING: unable to compile two/m.qzc: symbol not archivable\n");
+            EXPECT_FALSE(fs::exists(folder / "two/m.qzc"));
+        }
     }
 }
 
@@ -255,22 +266,6 @@ TEST_F(ScriptArchiveTest, MethodsAliasesAndInterfacesOfOtherModulesRunTheSameFro
         EXPECT_EQ(run.out, c.out) << c.module;
         EXPECT_EQ(run.err, "") << c.module;
         fs::remove(folder / "two/m.qzc");
-    }
-}
-
-TEST_F(ScriptArchiveTest, AnInterfaceHasNoArchiveFormAndItsModuleLoadsFromSourceEachTime)
-{
-    // The format would bring it back as a class, which no class implements.
-    write("two/m.qz", "module: m { interface: Shape { function: area (float; Shape s); }\n"
-                      "class: Sq : Shape { float s; method: area (float;) { return s * s; } }\n"
-                      "function: show (string; Shape x) { return string(x.area()); } }");
-    write("script.qz", "require m; print(m.show(m.Sq(2.0)));");
-    for (int i = 0; i < 2; ++i)
-    {
-        const DriverRun run = qzrun("--compile-modules script.qz");
-        EXPECT_EQ(run.out, "4.000000");
-        EXPECT_EQ(run.err, "WARNING: unable to compile two/m.qzc: symbol not archivable\n");
-        EXPECT_FALSE(fs::exists(folder / "two/m.qzc"));
     }
 }
 
