@@ -29,6 +29,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -353,6 +354,75 @@ TEST_F(ArchiveTest, EveryTruncationAndThousandsOfByteFlipsEndInAFailureOrAGoodRe
         check(whole.substr(0, 16) + whole.substr(half) + whole.substr(16, half - 16), "spliced");
     }
     testing::internal::GetCapturedStdout();
+}
+
+TEST_F(ArchiveTest, AMethodIsReadOnlyIntoAClassOfTheReadAndWithItsReceiverCounted)
+{
+    // Method f of class C, made by hand, returning 7: within C or at the top
+    // level, with an argument count that does or does not count the receiver.
+    enum Id : uint32_t { None, C, CF, F, Int };
+    const auto archive = [](bool inClass, uint32_t arguments) {
+        Archive::ByteSink out;
+        out.u32(Archive::magicNumber());
+        out.u32(1);
+        out.u32(32);
+        out.u32(0);
+        out.u32(5);
+        for (const char* name : {"", "C", "C.f", "f", "int"}) out.text(name, std::strlen(name));
+        out.u32(0); // required modules
+        out.u32(1); // units
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            out.u8(Archive::OpScope);
+            out.u32(None);
+            if (inClass)
+            {
+                out.u8(Archive::OpClass);
+                out.u32(C);
+                // No bases, no fields.
+                if (pass == 1) out.u64(0);
+                out.u8(Archive::OpChildren);
+                out.u32(1);
+            }
+            out.u8(Archive::OpMemberFunction);
+            out.u32(F);
+            if (pass == 0) continue;
+            for (const uint32_t word : {1u, uint32_t(Int), arguments, 0u, 0u}) out.u32(word);
+        }
+        out.u32(0); // derived types
+        out.u8(Archive::OpScope);
+        out.u32(None);
+        out.u8(Archive::OpClass);
+        out.u32(C);
+        out.u8(Archive::OpChildren);
+        out.u32(1);
+        out.u8(Archive::OpMemberFunction);
+        out.u32(CF);
+        out.u32(1);
+        out.u8(Archive::OpNoChildren);
+        out.u8(Archive::OpNoChildren);
+        out.u8(Archive::OpConstant);
+        out.u32(Int);
+        out.u32(7);
+        out.u8(Archive::OpNoChildren);
+        out.u32(0); // roots
+        out.u32(0); // objects
+        return out.str();
+    };
+    {
+        Session s;
+        ASSERT_EQ(readArchive(s, archive(true, 1)), "");
+        const auto* f = dynamic_cast<const MemberFunction*>(
+            s.context->globalModule()->findSymbolByQualifiedName(s.name("C.f"), false));
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->numArgs(), 1);
+        EXPECT_EQ(f->parameter(0)->storageClass(), s.context->globalModule()->findSymbol(s.name("C")));
+    }
+    for (const auto& [inClass, arguments] : {std::make_pair(false, 1u), std::make_pair(true, 0u)})
+    {
+        Session s;
+        EXPECT_EQ(readArchive(s, archive(inClass, arguments)), "archive read failure") << inClass << arguments;
+    }
 }
 
 TEST_F(ArchiveTest, HugeCountsFailAtOnce)
