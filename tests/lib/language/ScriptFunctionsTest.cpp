@@ -55,6 +55,29 @@ TEST_F(ScriptFunctionsTest, ALongChainOfReturnsRuns)
     expectScripts({{script, "10 400 0\n", "", 0}});
 }
 
+// A named function reaches the locals around it: each call binds the very
+// local it captured, whatever the caller names its own.
+TEST_F(ScriptFunctionsTest, NamedFunctionsBindTheLocalsTheyCapture)
+{
+    const std::string unbound = "unable to bind free variable \"g\" in function \"m.inner\"\n";
+    expectScripts({
+        {"let g = 1; function: inner(int; int y) { return g + y; } function: other(int; int g) { return inner(0); } "
+         "print(\"%d\\n\" % other(50));",
+         "1\n", "", 0},
+        // A function between them captures the local for the one it calls.
+        {"function: outer(int; int n) { function: middle(int;) { function: inner(int;) { return n; } "
+         "return inner(); } return middle(); } print(\"%d\\n\" % outer(7));",
+         "7\n", "", 0},
+        {"module: m { let g = 1; function: inner(int; int y) { return g + y; } print(\"%d\\n\" % inner(5)); }", "6\n",
+         "", 0},
+        // A module's locals end with its statements: calls from outside cannot bind them.
+        {"module: m { let g = 1; function: inner(int; int y) { return g + y; } } let g = 100; "
+         "print(\"%d\\n\" % m.inner(5));",
+         "",
+         "script.qz, line 1, char 110: " + unbound + "script.qz, line 1, char 110: Function argument mis-match\n", 2},
+    });
+}
+
 TEST_F(ScriptFunctionsTest, AnonymousFunctionsCaptureValuesAndApplyPartially)
 {
     expectScripts({

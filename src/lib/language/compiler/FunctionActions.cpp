@@ -175,12 +175,7 @@ const Variable* visibleVariable(void* scanner, const Variable* variable)
 {
     NodeAssembler& a = assembler(scanner);
     const auto* local = dynamic_cast<const StackVariable*>(variable);
-    if (!local || a.findStackVariable(local)) return variable;
-    Function* function = a.currentFunction();
-    if (!function) return nullptr;
-    FreeVariable* captured = a.declareFreeVariable(local->storageClass(), local->name());
-    function->addSymbol(captured);
-    return captured;
+    return local ? a.frameVariableFor(local) : variable;
 }
 
 } // namespace Qz::FunctionActions

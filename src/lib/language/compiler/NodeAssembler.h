@@ -300,6 +300,10 @@ class NodeAssembler
     // The parameters take the next slots, in order.
     void declareParameters(SymbolList parameters);
     FreeVariable* declareFreeVariable(const Type* type, Name name);
+    // The variable through which the current frame reaches a local: the
+    // local itself in its own frame, else the current function's capture of
+    // it, made on first use. Null outside every function.
+    const Variable* frameVariableFor(const StackVariable* local);
     StackVariable* declareStackVariable(const Type* type, Name name, unsigned attributes);
     GlobalVariable* declareGlobalVariable(const Type* type, Name name);
     // Members of the current class from the pending declarators; false

@@ -172,8 +172,12 @@ Node* NodeAssembler::prepareArgument(const Function* function, Node* argument, c
 
 Node* NodeAssembler::freeVariableValue(const Function* function, int index)
 {
+    // The very local the function captured, reached from the calling frame:
+    // another variable of the same name there is not it, and a local whose
+    // frame has ended (a module's, called from outside) cannot be bound.
     const ParameterVariable* parameter = function->parameter(index);
-    const Variable* variable = parameter ? findTypeInScope<Variable>(parameter->name()) : nullptr;
+    const auto* capture = dynamic_cast<const FreeVariable*>(parameter);
+    const Variable* variable = capture && capture->captured() ? frameVariableFor(capture->captured()) : nullptr;
     Node* value = variable ? dereferenceVariable(variable) : nullptr;
     if (!value)
         freportError("unable to bind free variable \"%s\" in function \"%s\"", parameter ? parameter->name().c_str() : "",

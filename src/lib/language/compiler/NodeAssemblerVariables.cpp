@@ -183,6 +183,23 @@ const StackVariable* NodeAssembler::findStackVariable(const StackVariable* varia
     return nullptr;
 }
 
+const Variable* NodeAssembler::frameVariableFor(const StackVariable* local)
+{
+    if (const auto* capture = dynamic_cast<const FreeVariable*>(local); capture && capture->captured())
+        local = capture->captured();
+    if (findStackVariable(local)) return local;
+    Function* function = currentFunction();
+    if (!function) return nullptr;
+    for (int i = function->numArgs(); i < function->numArgs() + function->numFreeVariables(); ++i)
+        if (const auto* capture = dynamic_cast<const FreeVariable*>(function->parameter(i));
+            capture && capture->captured() == local)
+            return capture;
+    FreeVariable* capture = declareFreeVariable(local->storageClass(), local->name());
+    capture->setCaptured(local);
+    function->addSymbol(capture);
+    return capture;
+}
+
 Node* NodeAssembler::referenceVariable(const Variable* variable)
 {
     if (!variable) return nullptr;

@@ -111,6 +111,14 @@ class FreeVariable : public ParameterVariable
   public:
     FreeVariable(Context* context, const char* name, const Type* type);
     void output(std::ostream& out) const override;
+
+    // The local of an enclosing frame this variable stands for; null when
+    // unknown, as for a function read from an archive.
+    const StackVariable* captured() const { return m_captured; }
+    void setCaptured(const StackVariable* local) { m_captured = local; }
+
+  private:
+    const StackVariable* m_captured = nullptr;
 };
 
 // A process-wide global; its address selects its cell in the process's globals.
