@@ -75,6 +75,10 @@ TEST_F(ScriptFunctionsTest, NamedFunctionsBindTheLocalsTheyCapture)
          "print(\"%d\\n\" % m.inner(5));",
          "",
          "script.qz, line 1, char 110: " + unbound + "script.qz, line 1, char 110: Function argument mis-match\n", 2},
+        {"module: m { function: add(int; int a, int b) { return a + b; } let inc = add(, 1); } print(m.inc(41));", "",
+         "script.qz, line 1, char 101: Unable to reference variable \"m.inc\"\n"
+         "script.qz, line 1, char 101: Function argument mis-match\n",
+         2},
     });
 }
 

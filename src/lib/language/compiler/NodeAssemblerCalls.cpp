@@ -476,7 +476,9 @@ Node* NodeAssembler::call(const Symbol* symbol, NodeList args, bool dynamicDispa
         reportError("expecting a function");
         return nullptr;
     }
-    Node* reference = referenceVariable(variable);
+    // A local of another frame is reached through a capture, or not at all.
+    const auto* local = dynamic_cast<const StackVariable*>(variable);
+    Node* reference = referenceVariable(local ? frameVariableFor(local) : variable);
     if (!reference)
     {
         freportError("Unable to reference variable \"%s\"", qualifiedName(variable).c_str());
