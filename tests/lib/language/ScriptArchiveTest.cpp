@@ -158,6 +158,32 @@ TEST_F(ScriptArchiveTest, ASourceThatStopsOnAnErrorIsNotArchived)
     }
 }
 
+// A script's extra gc.enable calls cannot let a collection free what an
+// archive being read holds only in its tables: the constants stay intact.
+TEST_F(ScriptArchiveTest, ConstantsReadFromAnArchiveSurviveAScriptEnablingTheCollector)
+{
+    std::string module = "module: m {\n", all, expected;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string name = "s" + std::to_string(i), text = "constant number " + std::to_string(i);
+        module += name + " := \"" + text + "\";\n";
+        all += (i ? " + " : "") + name;
+        expected += text;
+    }
+    write("two/m.qz", module + "function: all (string;) { return " + all + "; }\n}\n");
+    write("script.qz", "require m;");
+    ASSERT_EQ(qzrun("--compile-modules script.qz").out, "INFO: compiled two/m.qzc\n");
+    fs::remove(folder / "two/m.qz");
+    write("script.qz", "runtime.gc.enable(); runtime.gc.enable(); print(runtime.eval(\"require m; m.all();\", nil));");
+    // The collector runs far more often than by default.
+    setenv("GC_FREE_SPACE_DIVISOR", "200", 1);
+    const DriverRun run = qzrun("script.qz");
+    unsetenv("GC_FREE_SPACE_DIVISOR");
+    EXPECT_EQ(run.out, "\"" + expected + "\"");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(ScriptArchiveTest, AFullDiskLeavesNoArchive)
 {
     // The file-size limit, inherited by qzrun, stands for a full disk; the
