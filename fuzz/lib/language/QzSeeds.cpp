@@ -36,10 +36,18 @@ void writeQzSeeds(const std::string& root)
     const std::string methods = QzTest::writeSampleArchive(context, process, "/seed/shapes.qz");
     delete process;
     delete context;
+    // And the archive of the objects sample: class and union objects, a regex.
+    context = new Qz::QzLangContext("seeds", "seeds");
+    process = new Qz::Process(context);
+    QzTest::buildObjectsModule(context, process, "/seed/objects.qz");
+    const std::string objects = QzTest::writeSampleArchive(context, process, "/seed/objects.qz");
+    delete process;
+    delete context;
     SeedFolder archives(root, "fuzz_qz_archive", 0);
     archives.add("sample", archive);
     archives.add("header", archive.substr(0, 16));
     archives.add("methods", methods);
+    archives.add("objects", objects);
 }
 
 } // namespace ZolFuzz

@@ -1,4 +1,5 @@
 #include "ArchiveSample.h"
+#include "ArchiveTextSample.h"
 
 #include "compiler/NodeAssembler.h"
 #include "core/Class.h"
@@ -6,10 +7,12 @@
 #include "core/FunctionType.h"
 #include "core/SymbolicConstant.h"
 #include "core/Variable.h"
+#include "exec/BorrowedThread.h"
 #include "exec/Node.h"
 #include "modules/ArchiveWriter.h"
 #include "types/DynamicArray.h"
 #include "types/NumberTypes.h"
+#include "types/RegexType.h"
 #include "types/VoidType.h"
 #include "types/StringType.h"
 
@@ -128,6 +131,25 @@ void buildSampleModule(QzLangContext* context, Process* process, const char* sou
     a.removeNodeList(statements);
     a.popScope();
     s.context->setArchiving(false);
+}
+
+void buildObjectsModule(QzLangContext* context, Process* process, const char* source)
+{
+    compileTextSample(context, process, source,
+                      "module: m { class: Link { int v; string label; Link next; }\n"
+                      "union: Shape { Circle float | Empty | Named string | Boxed Link }\n"
+                      "function: follow (string; Link l = nil) { return l.next.label; }\n"
+                      "function: describe (string; Shape s = Shape.Named(\"dflt\")) { return string(s); } }");
+    Object* regex;
+    {
+        BorrowedThread thread(process);
+        regex = context->regexType->allocate(*thread, "q+z", RegexType::Extended);
+    }
+    const Context::ReadingSource reading(context, source);
+    context->setArchiving(true);
+    Symbol* m = context->globalModule()->findSymbol(context->internName("m"));
+    m->addSymbol(new SymbolicConstant(context, "pattern", context->regexType, Value::holding(regex)));
+    context->setArchiving(false);
 }
 
 std::string writeSampleArchive(Context* context, Process* process, const char* source)

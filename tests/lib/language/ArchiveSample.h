@@ -18,6 +18,11 @@ namespace QzTest {
 // Empty; top-level statements printing "init"
 // and setting count to 3.
 void buildSampleModule(Qz::QzLangContext* context, Qz::Process* process, const char* source);
+// Module m compiled from text as from `source`: a class Link {int v; string
+// label; Link next;}, a union Shape {Circle float | Empty | Named string |
+// Boxed Link}, follow(Link l = nil) = l.next.label, describe(Shape s =
+// Shape.Named("dflt")) = string(s), and a regex constant pattern = "q+z".
+void buildObjectsModule(Qz::QzLangContext* context, Qz::Process* process, const char* source);
 // The archive of everything the context recorded from that source.
 std::string writeSampleArchive(Qz::Context* context, Qz::Process* process, const char* source);
 

@@ -9,9 +9,13 @@
 
 #include "compiler/NodeAssembler.h"
 #include "core/Alias.h"
+#include "core/ClassInstance.h"
 #include "core/Function.h"
 #include "core/FunctionType.h"
 #include "core/SymbolicConstant.h"
+#include "core/Variable.h"
+#include "core/VariantInstance.h"
+#include "core/VariantTagType.h"
 #include "modules/ArchiveFormat.h"
 #include "modules/ArchiveReader.h"
 #include "modules/ArchiveWriter.h"
@@ -21,6 +25,7 @@
 #include "core/SymbolTable.h"
 #include "exec/BorrowedThread.h"
 #include "types/DynamicArray.h"
+#include "types/RegexType.h"
 #include "types/StringType.h"
 
 #include <gtest/gtest.h>
@@ -585,6 +590,233 @@ TEST_F(ArchiveTest, AnOutputFileIsEitherWholeOrAbsent)
         EXPECT_FALSE(fs::exists(unwritable)) << unwritable;
     }
     chmod((folder + "/locked").c_str(), 0755);
+}
+
+
+// The objects sample module, given further constants and defaults that hold
+// objects, as no source can write them.
+class ArchiveObjectTest : public ::testing::Test
+{
+  protected:
+    static constexpr const char* path = "/virtual/objects.qz";
+
+    ArchiveObjectTest()
+    {
+        buildObjectsModule(original.context, original.process, path);
+        m = original.context->globalModule()->findSymbol(original.name("m"));
+        link = dynamic_cast<Class*>(m->findSymbol(original.name("Link")));
+    }
+
+    // The first symbol of that kind and name in the scope.
+    template <typename Kind> Kind* named(Symbol* scope, const char* name)
+    {
+        for (Symbol* s = scope->findSymbol(original.name(name)); s; s = s->nextOverload())
+            if (auto* kind = dynamic_cast<Kind*>(s)) return kind;
+        return nullptr;
+    }
+
+    void* field(Object* object, const char* name)
+    {
+        const auto& members = link->memberVariables();
+        for (size_t i = 0; i < members.size(); ++i)
+            if (members[i]->name() == original.name(name)) return static_cast<ClassInstance*>(object)->field(i);
+        return nullptr;
+    }
+
+    Object* newLink(int32_t v, const char* label, Object* next)
+    {
+        auto* object = ClassInstance::allocate(link);
+        *static_cast<int32_t*>(field(object, "v")) = v;
+        *static_cast<Object**>(field(object, "label")) = original.context->stringType->allocate(label);
+        *static_cast<Object**>(field(object, "next")) = next;
+        return object;
+    }
+
+    // A constant of m, recorded as declared in the source.
+    void addConstant(const char* name, const Type* type, Object* object)
+    {
+        const Context::ReadingSource reading(original.context, path);
+        original.context->setArchiving(true);
+        original.context->setAnnotate(true);
+        m->addSymbol(new SymbolicConstant(original.context, name, type, Value::holding(object)));
+        original.context->setArchiving(false);
+    }
+
+    std::string archive() { return writeSampleArchive(original.context, original.process, path); }
+
+    Session original;
+    Symbol* m = nullptr;
+    Class* link = nullptr;
+};
+
+TEST_F(ArchiveObjectTest, ObjectsOfAClassComeBackWithNestedObjectsCyclesAndDefaults)
+{
+    ASSERT_NE(link, nullptr);
+    Object* first = newLink(1, "one", nullptr);
+    Object* second = newLink(2, "two", first);
+    *static_cast<Object**>(field(first, "next")) = second;
+    addConstant("ring", link, first);
+    named<Function>(m, "follow")->parameter(0)->setDefaultValue(Value::holding(newLink(3, "three", second)));
+
+    Session copy;
+    ASSERT_EQ(readArchive(copy, archive()), "") << copy.errors.str();
+    const char* const script = "print(m.ring.label + m.ring.next.label + string(m.ring.next.next.v) + m.follow() + "
+                               "m.follow(m.ring) + \"\\n\");";
+    EXPECT_EQ(copy.run(script), "onetwo1twotwo\n");
+    EXPECT_EQ(original.run(script), "onetwo1twotwo\n");
+    // The cycle closes on the same object, not on a copy.
+    Symbol* copied = copy.context->globalModule()->findSymbol(copy.name("m"));
+    const auto* ring = dynamic_cast<SymbolicConstant*>(copied->findSymbol(copy.name("ring")));
+    ASSERT_NE(ring, nullptr);
+    auto* head = static_cast<ClassInstance*>(ring->value()._Pointer);
+    ASSERT_NE(head, nullptr);
+    EXPECT_NE(head, first);
+    const auto& members = head->instanceClass()->memberVariables();
+    size_t next = 0;
+    while (next < members.size() && members[next]->name() != copy.name("next")) ++next;
+    ASSERT_LT(next, members.size());
+    auto* tail = *static_cast<ClassInstance**>(head->field(next));
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(*static_cast<ClassInstance**>(tail->field(next)), head);
+}
+
+TEST_F(ArchiveObjectTest, UnionObjectsComeBackWithTheirPayloadsInPlace)
+{
+    Symbol* shape = m->findSymbol(original.name("Shape"));
+    ASSERT_NE(shape, nullptr);
+    const auto tag = [&](const char* name) { return named<VariantTagType>(shape, name); };
+    VariantInstance* circle = VariantInstance::allocate(tag("Circle"));
+    *static_cast<float*>(circle->field()) = 2.5f;
+    VariantInstance* named = VariantInstance::allocate(tag("Named"));
+    static_cast<StringType::String*>(named->field())->set("label");
+    // A class object in place, whose fields refer to objects of their own.
+    VariantInstance* boxed = VariantInstance::allocate(tag("Boxed"));
+    Object* inner = newLink(9, "inner", nullptr);
+    link->copyInstance(newLink(8, "boxed", inner), boxed->field());
+    const auto* type = static_cast<const Type*>(shape);
+    addConstant("circle", type, circle);
+    addConstant("empty", type, VariantInstance::allocate(tag("Empty")));
+    addConstant("named", type, named);
+    addConstant("boxed", type, boxed);
+
+    Session copy;
+    ASSERT_EQ(readArchive(copy, archive()), "") << copy.errors.str();
+    const char* const script =
+        "function: show (string; m.Shape s) { case (s) { Circle r -> return string(r); Empty -> return \"e\"; "
+        "Named t -> return t; Boxed b -> return b.label + string(b.v) + b.next.label; } }\n"
+        "print(show(m.circle) + \" \" + show(m.empty) + \" \" + show(m.named) + \" \" + show(m.boxed) + \"\\n\");";
+    EXPECT_EQ(copy.run(script), "2.500000 e label boxed8inner\n");
+    EXPECT_EQ(original.run(script), "2.500000 e label boxed8inner\n");
+    // A default held in place.
+    EXPECT_EQ(copy.run("print(m.describe() + \"\\n\");"), "m.Shape.Named {\"dflt\"}\n");
+}
+
+TEST_F(ArchiveObjectTest, ARegexComesBackCompiledAndADamagedOneIsRefused)
+{
+    auto* regexType = static_cast<QzLangContext*>(original.context)->regexType;
+    Object* regex;
+    {
+        BorrowedThread thread(original.process);
+        regex = regexType->allocate(*thread, "q+z", RegexType::Extended | RegexType::IgnoreCase | 64);
+    }
+    addConstant("re", regexType, regex);
+    const std::string bytes = archive();
+    const char* const script = "print(string(m.re.match(\"xQqz\")) + \" \" + string(m.re.match(\"qq\")) + \"\\n\");";
+    {
+        Session copy;
+        ASSERT_EQ(readArchive(copy, bytes), "") << copy.errors.str();
+        EXPECT_EQ(copy.run(script), "true false\n");
+        EXPECT_EQ(original.run(script), "true false\n");
+    }
+    // The pattern, its zero byte and the flags (the bits that compile, 3).
+    const std::string payload = std::string("q+z\0", 4) + std::string("\3\0\0\0", 4);
+    const size_t at = bytes.find(payload);
+    ASSERT_NE(at, std::string::npos);
+    struct Damage
+    {
+        std::string payload;
+        std::string line;
+    };
+    const Damage damages[] = {
+        {std::string("(+z\0", 4) + std::string("\3\0\0\0", 4), "ERROR: bad regex in archive: "},
+        {std::string("q+z\0", 4) + std::string("\3\1\0\0", 4), "ERROR: bad regex flags 259\n"},
+    };
+    for (const Damage& damage : damages)
+    {
+        std::string damaged = bytes;
+        damaged.replace(at, payload.size(), damage.payload);
+        Session copy;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(readArchive(copy, damaged), "archive read failure");
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(damage.line, 0), 0u) << damage.line;
+    }
+}
+
+TEST_F(ArchiveObjectTest, AnUncompiledRegexIsNotWritten)
+{
+    addConstant("re", static_cast<QzLangContext*>(original.context)->regexType,
+                static_cast<QzLangContext*>(original.context)->regexType->newObject());
+    EXPECT_THROW(archive(), UnarchivableObjectException);
+}
+
+TEST(ArchiveObjectRecords, AnObjectMustBeOfTheTypeOfThePlaceThatRefersToIt)
+{
+    // A constant k at the top level whose value is object 1: `constantType`
+    // names its type, `objectType` the object's, whose payload follows.
+    const auto archive = [](uint32_t constantType, uint32_t objectType, const std::string& payload) {
+        Archive::ByteSink b;
+        b.u32(Archive::magicNumber());
+        b.u32(1);
+        b.u32(32);
+        b.u32(0);
+        b.u32(4);
+        for (const char* name : {"", "k", "string", "string[]"}) b.text(name, std::strlen(name));
+        b.u32(0); // required modules
+        b.u32(1); // units
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            b.u8(Archive::OpScope);
+            b.u32(0);
+            b.u8(Archive::OpSymbolicConstant);
+            b.u32(1);
+            if (pass == 0) continue;
+            b.u32(constantType);
+            b.u32(1);
+            b.u8(Archive::OpNoChildren);
+        }
+        b.u32(0); // derived types
+        b.u8(Archive::OpScope);
+        b.u32(0);
+        b.u8(Archive::OpNone);
+        b.u32(1); // roots
+        b.u32(1);
+        b.u32(1); // objects
+        b.u32(objectType);
+        b.bytes(payload.data(), payload.size());
+        return b.str();
+    };
+    std::string oneElement(8, '\0');
+    oneElement[0] = 1;
+    struct Case
+    {
+        uint32_t constantType, objectType;
+        std::string payload, result;
+    };
+    const Case cases[] = {
+        {2, 2, std::string("hi\0", 3), ""},
+        {3, 2, std::string("hi\0", 3), "archive read failure"},
+        // An array whose one element is the array itself, where a string belongs.
+        {3, 3, oneElement + std::string("\1\0\0\0", 4), "archive read failure"},
+        // An id beyond the objects.
+        {3, 3, oneElement + std::string("\2\0\0\0", 4), "archive read failure"},
+        {3, 3, oneElement + std::string("\0\0\0\0", 4), ""},
+    };
+    for (const Case& c : cases)
+    {
+        Session s;
+        EXPECT_EQ(readArchive(s, archive(c.constantType, c.objectType, c.payload)), c.result)
+            << c.constantType << " " << c.objectType;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "exec/Exception.h"
 #include "exec/MachineReps.h"
 #include "exec/Thread.h"
+#include "modules/ArchiveExpression.h"
 
 #include <new>
 #include <ostream>
@@ -115,6 +116,32 @@ void* VariantTagType::fieldPointer(Object* object, size_t index) const
 const void* VariantTagType::fieldPointer(const Object* object, size_t index) const
 {
     return fieldPointer(const_cast<Object*>(object), index);
+}
+
+void VariantTagType::serialize(Archive::Writer& writer, const void* valuePointer) const
+{
+    if (!hasPayload()) return;
+    const void* payload = fieldPointer(*static_cast<const Object* const*>(valuePointer), 0);
+    if (Archive::valueForm(m_payload) == Archive::ValueForm::Inline)
+        m_payload->serialize(writer, payload);
+    else
+        m_payload->serialize(writer, &payload);
+}
+
+void VariantTagType::deserialize(Archive::Reader& reader, void* valuePointer) const
+{
+    if (!hasPayload()) return;
+    void* payload = fieldPointer(*static_cast<Object**>(valuePointer), 0);
+    if (Archive::valueForm(m_payload) == Archive::ValueForm::Inline)
+        m_payload->deserialize(reader, payload);
+    else
+        m_payload->deserialize(reader, &payload);
+}
+
+void VariantTagType::reconstitute(Archive::Reader& reader, Object* object) const
+{
+    if (hasPayload() && Archive::valueForm(m_payload) != Archive::ValueForm::Inline)
+        m_payload->reconstitute(reader, static_cast<Object*>(fieldPointer(object, 0)));
 }
 
 void VariantTagType::constructInstance(void* storage) const { new (storage) VariantInstance(this); }

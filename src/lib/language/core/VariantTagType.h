@@ -35,6 +35,11 @@ class VariantTagType : public Type
     const Type* fieldType(size_t index) const override;
     void* fieldPointer(Object* object, size_t index) const override;
     const void* fieldPointer(const Object* object, size_t index) const override;
+    // The payload as its own type archives it: a value's bytes, or the
+    // object held in place, field by field.
+    void serialize(Archive::Writer& writer, const void* valuePointer) const override;
+    void deserialize(Archive::Reader& reader, void* valuePointer) const override;
+    void reconstitute(Archive::Reader& reader, Object* object) const override;
     void constructInstance(void* storage) const override;
     // The payloads only; each object keeps its own tag.
     void copyInstance(void* from, void* to) const override;

@@ -6,11 +6,16 @@
 #include "core/Interface.h"
 #include "core/Type.h"
 #include "core/Variable.h"
+#include "core/VariantTagType.h"
+#include "core/VariantType.h"
 #include "exec/MachineRep.h"
 #include "exec/Node.h"
 #include "exec/PartialApplicationFunctions.h"
 #include "exec/StructuralFunctions.h"
 #include "modules/NameType.h"
+#include "types/DynamicArrayType.h"
+#include "types/RegexType.h"
+#include "types/StringType.h"
 
 #include <typeinfo>
 
@@ -22,8 +27,34 @@ ValueForm valueForm(const Type* type)
     if (!type || type->isPattern() || type->isTypeVariable() || type->isReferenceType()) return ValueForm::None;
     if (dynamic_cast<const NameType*>(type)) return ValueForm::None;
     if (dynamic_cast<const PrimitiveType*>(type)) return ValueForm::Inline;
-    if (dynamic_cast<const Class*>(type) || dynamic_cast<const FunctionType*>(type)) return ValueForm::Object;
+    if (dynamic_cast<const Class*>(type) || dynamic_cast<const FunctionType*>(type) ||
+        dynamic_cast<const VariantType*>(type) || dynamic_cast<const VariantTagType*>(type))
+        return ValueForm::Object;
     return ValueForm::None;
+}
+
+bool isWrittenClass(const Symbol* symbol)
+{
+    const auto* type = dynamic_cast<const Class*>(symbol);
+    return type && typeid(*type) == typeid(Class) && !type->nebulous();
+}
+
+bool isInPlacePayloadType(const Type* type)
+{
+    return dynamic_cast<const StringType*>(type) || dynamic_cast<const DynamicArrayType*>(type) ||
+           dynamic_cast<const FunctionType*>(type) || isWrittenClass(type);
+}
+
+bool isArchivedObjectType(const Type* type)
+{
+    if (!type || !type->isArchivable()) return false;
+    if (const auto* tag = dynamic_cast<const VariantTagType*>(type))
+    {
+        if (typeid(*tag) != typeid(VariantTagType)) return false;
+        const Type* payload = tag->representationType();
+        return !tag->hasPayload() || valueForm(payload) == ValueForm::Inline || isInPlacePayloadType(payload);
+    }
+    return isInPlacePayloadType(type) || (dynamic_cast<const RegexType*>(type) && typeid(*type) == typeid(RegexType));
 }
 
 bool isPlainMember(const Symbol* symbol)

@@ -37,6 +37,16 @@ enum class ValueForm
 };
 
 ValueForm valueForm(const Type* type);
+// A class declared in the language: a plain class, not a type of the library
+// that happens to be a class.
+bool isWrittenClass(const Symbol* symbol);
+// A type whose objects travel in the object table: strings, dynamic arrays,
+// function values, objects of written classes, union objects and regexes.
+bool isArchivedObjectType(const Type* type);
+// A type whose objects a union object may hold in place and the archive
+// rebuilds there: strings, dynamic arrays, function values and objects of
+// written classes.
+bool isInPlacePayloadType(const Type* type);
 // A field a class declares in the language, as opposed to the fields built-in
 // types and class layouts make for themselves.
 bool isPlainMember(const Symbol* symbol);

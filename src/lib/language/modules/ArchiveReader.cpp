@@ -25,9 +25,7 @@
 #include "exec/Thread.h"
 #include "modules/ArchiveExpression.h"
 #include "modules/Module.h"
-#include "types/DynamicArrayType.h"
 #include "types/OpaqueType.h"
-#include "types/StringType.h"
 
 #include <cctype>
 #include <cstring>
@@ -121,9 +119,14 @@ Object* Reader::objectOfId(uint64_t id, const Type* expected)
     if (id == 0) return nullptr;
     if (id >= m_objects.size()) fail();
     Object* object = m_objects[size_t(id)];
+    // The place's own type; a class derived from the place's class; an
+    // alternative of the place's union.
     const auto* wanted = dynamic_cast<const Class*>(expected);
     const auto* actual = dynamic_cast<const Class*>(object->type);
-    if (object->type != expected && !(wanted && actual && actual->isA(wanted))) fail();
+    const auto* tag = dynamic_cast<const VariantTagType*>(object->type);
+    const bool fits = object->type == expected || (wanted && actual && actual->isA(wanted)) ||
+                      (tag && dynamic_cast<const VariantType*>(expected) && tag->scope() == expected);
+    if (!fits) fail();
     return object;
 }
 
@@ -913,17 +916,15 @@ void Reader::readObjects()
 {
     const uint32_t roots = readCount32(4);
     for (uint32_t i = 0; i < roots; ++i) m_in->u32();
-    const uint32_t count = readCount32(5);
+    // An object is at least its type name id (a tag without payload).
+    const uint32_t count = readCount32(4);
     if (m_debug) std::cout << "> " << count << " objects serialized in file" << std::endl;
     m_objects.assign(1, nullptr);
     m_objects.reserve(size_t(count) + 1);
     for (uint32_t i = 0; i < count; ++i)
     {
         const Type* type = findType(readNameId());
-        // The objects a writer produces: strings and dynamic arrays.
-        if (!dynamic_cast<const StringType*>(type) && !dynamic_cast<const DynamicArrayType*>(type) &&
-            !dynamic_cast<const FunctionType*>(type))
-            fail();
+        if (!isArchivedObjectType(type)) fail();
         Object* object = type->newObject();
         if (!object) fail();
         type->deserialize(*this, &object);

@@ -58,6 +58,7 @@ class Reader
     void readBytes(void* out, size_t n) { m_in->bytes(out, n); }
     std::string readText() { return m_in->text(); }
     uint32_t readObjectId() { return m_in->u32(); }
+    uint32_t readU32() { return m_in->u32(); }
     uint64_t readU64() { return m_in->u64(); }
     uint8_t readByte() { return m_in->u8(); }
     // The function of that qualified name a function value binds: the
@@ -72,8 +73,10 @@ class Reader
     // that is not of the type the place holds ends the read.
     Object* objectOfId(uint64_t id, const Type* expected);
 
-  private:
+    // Prints the line, if any, and ends the read with ArchiveReadFailureException.
     [[noreturn]] void fail(const std::string& line = std::string());
+
+  private:
     uint32_t readCount32(size_t minimumItemBytes);
     void readDeclarations(size_t size);
     void runInitFunctions();

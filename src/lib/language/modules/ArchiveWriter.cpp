@@ -88,14 +88,6 @@ bool isDerivedType(const Symbol* symbol)
            dynamic_cast<const FixedArrayType*>(symbol);
 }
 
-// A class declared in the language: a plain class, not a type of the library
-// that happens to be a class.
-bool isWrittenClass(const Symbol* symbol)
-{
-    const auto* type = dynamic_cast<const Class*>(symbol);
-    return type && typeid(*type) == typeid(Class) && !type->nebulous();
-}
-
 // A method of a class declared in the language, its receiver that class:
 // the reader declares it again in the class with its receiver in front.
 bool isWrittenMethod(const Symbol* symbol)
@@ -226,24 +218,25 @@ void Writer::add(const Symbol* symbol)
 
 void Writer::add(const Object* object)
 {
-    if (m_rootObjects.insert(object).second) collect(object);
+    collect(object);
+    if (object) m_rootObjects.insert(object);
 }
 
 void Writer::collectValue(const Type* type, const void* valuePointer)
 {
+    collectField(type, valuePointer);
+    if (valueForm(type) == ValueForm::Object && objectAt(valuePointer)) m_rootObjects.insert(objectAt(valuePointer));
+}
+
+void Writer::collectField(const Type* type, const void* valuePointer)
+{
     switch (valueForm(type))
     {
     case ValueForm::Inline:
-    {
-        // Written to a scratch sink only to let serialize refuse what cannot travel.
-        ByteSink scratch;
-        std::swap(scratch, m_out);
-        type->serialize(*this, valuePointer);
-        std::swap(scratch, m_out);
+        trySerialize(type, valuePointer);
         break;
-    }
     case ValueForm::Object:
-        add(objectAt(valuePointer));
+        collect(objectAt(valuePointer));
         break;
     case ValueForm::None:
         throw UnarchivableObjectException(nullptr);
@@ -253,12 +246,38 @@ void Writer::collectValue(const Type* type, const void* valuePointer)
 void Writer::collect(const Object* object)
 {
     if (!object || m_objectIds.count(object)) return;
-    const Type* type = object->type;
-    // Strings, dynamic arrays and function values are the objects a reader can rebuild.
-    if (!type || !type->isArchivable() ||
-        !(dynamic_cast<const StringType*>(type) || dynamic_cast<const DynamicArrayType*>(type) ||
-          dynamic_cast<const FunctionType*>(type)))
-        throw UnarchivableObjectException(nullptr);
+    if (m_debug)
+    {
+        std::cout << ":: collect ";
+        object->type->outputValue(std::cout, const_cast<void*>(static_cast<const void*>(&object)), false);
+        std::cout << std::endl;
+    }
+    // Entered before its fields, so that a cycle ends here.
+    m_objectIds[object] = 0;
+    collectContents(object->type, object);
+    trySerialize(object->type, &object);
+}
+
+void Writer::trySerialize(const Type* type, const void* valuePointer)
+{
+    // Written to a scratch sink only to let serialize refuse what cannot travel.
+    ByteSink scratch;
+    std::swap(scratch, m_out);
+    try
+    {
+        type->serialize(*this, valuePointer);
+    }
+    catch (...)
+    {
+        std::swap(scratch, m_out);
+        throw;
+    }
+    std::swap(scratch, m_out);
+}
+
+void Writer::collectContents(const Type* type, const Object* object)
+{
+    if (!isArchivedObjectType(type)) throw UnarchivableObjectException(nullptr);
     if (dynamic_cast<const FunctionType*>(type))
     {
         // A function value names its function; a value made from another
@@ -270,19 +289,26 @@ void Writer::collect(const Object* object)
         for (const Symbol* s = value->function->scope(); s; s = s->scope())
             if (const auto* module = dynamic_cast<const Module*>(s)) addModuleRequirement(module);
     }
-    if (m_debug)
-    {
-        std::cout << ":: collect ";
-        type->outputValue(std::cout, const_cast<void*>(static_cast<const void*>(&object)), false);
-        std::cout << std::endl;
-    }
-    m_objectIds[object] = 0;
     internType(type);
+    if (const auto* tag = dynamic_cast<const VariantTagType*>(type))
+    {
+        // The payload lives in the union object: a value, or an object whose
+        // fields are collected where it stands.
+        if (!tag->hasPayload()) return;
+        const Type* payload = tag->representationType();
+        const void* field = tag->fieldPointer(object, 0);
+        internType(payload);
+        if (valueForm(payload) == ValueForm::Inline)
+            collectField(payload, field);
+        else
+            collectContents(payload, static_cast<const Object*>(field));
+        return;
+    }
     for (size_t i = 0; const Type* field = type->fieldType(i); ++i)
     {
         const void* p = type->fieldPointer(object, i);
         if (!p) break;
-        collectValue(field, p);
+        collectField(field, p);
     }
 }
 
@@ -337,8 +363,6 @@ void Writer::collectNode(const Node* node, int depth)
         const auto* type = static_cast<const Type*>(symbol);
         internType(type);
         collectValue(type, &static_cast<const DataNode*>(node)->data);
-        if (valueForm(type) == ValueForm::Object)
-            m_rootObjects.insert(objectAt(&static_cast<const DataNode*>(node)->data));
         break;
     }
     case ExpressionKind::MemberVariable:

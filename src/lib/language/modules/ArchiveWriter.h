@@ -70,7 +70,13 @@ class Writer
     void collect(const Object* object);
     void collectRecursive(const Symbol* symbol);
     void collectNode(const Node* node, int depth);
+    // A value a declaration or a constant node holds: its object is a root.
     void collectValue(const Type* type, const void* valuePointer);
+    // A value held by an object.
+    void collectField(const Type* type, const void* valuePointer);
+    // The fields of an object of that type, or of one held in place.
+    void collectContents(const Type* type, const Object* object);
+    void trySerialize(const Type* type, const void* valuePointer);
     void internName(Name name);
     void internText(const std::string& text);
     void internNames(const Symbol* symbol);

@@ -7,6 +7,8 @@
 #include "exec/QzProcess.h"
 #include "exec/Thread.h"
 #include "exec/ValueAccess.h"
+#include "modules/ArchiveReader.h"
+#include "modules/ArchiveWriter.h"
 #include "types/RegexRepetitions.h"
 
 #include <cstring>
@@ -21,6 +23,9 @@ namespace Qz {
 namespace {
 
 constexpr const char* errorPrefix = "Regular exression error: ";
+
+// The flags that choose how an expression compiles.
+constexpr int compileBits = RegexType::Extended | RegexType::IgnoreCase | RegexType::NoSub | RegexType::NoSpec;
 
 // The C library's compile flags for the language's.
 int compileFlags(int flags)
@@ -110,11 +115,16 @@ void RegexType::Regex::release()
 
 void RegexType::Regex::compile(Thread& thread, int compileWith)
 {
+    if (const int code = compileForm(compileWith)) throwError(thread, code, nullptr);
+}
+
+int RegexType::Regex::compileForm(int compileWith)
+{
     release();
     flags = compileWith;
     const std::string literal = (flags & NoSpec) ? literalPattern(pattern.c_str(), flags) : std::string();
     const char* text = (flags & NoSpec) ? literal.c_str() : pattern.c_str();
-    if (stacksRepetitions(text, flags & Extended)) throwError(thread, REG_BADRPT, nullptr);
+    if (stacksRepetitions(text, flags & Extended)) return REG_BADRPT;
     regex_t* form = compiledForms().make();
     const int code = regcomp(form, text, compileFlags(flags));
     if (code != 0)
@@ -122,10 +132,11 @@ void RegexType::Regex::compile(Thread& thread, int compileWith)
         // The C library leaves the compiled form empty but may have taken memory.
         regfree(form);
         compiledForms().drop(form);
-        throwError(thread, code, nullptr);
+        return code;
     }
     compiled = form;
     registerFinalizer(this, true);
+    return 0;
 }
 
 int RegexType::Regex::exec(Thread& thread, const char* text, size_t length, regmatch_t* positions, size_t count,
@@ -205,18 +216,44 @@ void RegexType::outputValueRecursive(std::ostream& out, void* valuePointer, Valu
     out << 'r';
 }
 
+void RegexType::serialize(Archive::Writer& writer, const void* valuePointer) const
+{
+    const auto* regex = *static_cast<const Regex* const*>(valuePointer);
+    if (!regex->compiled) throw UnarchivableObjectException(nullptr);
+    writer.writeBytes(regex->pattern.c_str(), regex->pattern.size() + 1);
+    // Only the bits that choose how it compiles and matches mean anything.
+    writer.writeU32(uint32_t(regex->flags & compileBits));
+}
+
+void RegexType::deserialize(Archive::Reader& reader, void* valuePointer) const
+{
+    auto* regex = *static_cast<Regex**>(valuePointer);
+    regex->pattern = reader.readText().c_str();
+    const uint32_t flags = reader.readU32();
+    if (flags & ~uint32_t(compileBits)) reader.fail("ERROR: bad regex flags " + std::to_string(flags));
+    if (const int code = regex->compileForm(int(flags)))
+        reader.fail("ERROR: bad regex in archive: " + errorText(code, nullptr));
+}
+
+void RegexType::reconstitute(Archive::Reader&, Object*) const {}
+
 void RegexType::freeze()
 {
     Class::freeze();
     clearTypeFlags(AtomicFlag);
 }
 
-void RegexType::throwError(Thread& thread, int code, const regex_t* compiled)
+std::string RegexType::errorText(int code, const regex_t* compiled)
 {
     const size_t size = regerror(code, compiled, nullptr, 0);
     std::vector<char> text(size + 1, '\0');
     regerror(code, compiled, text.data(), text.size());
-    throwError(thread, text.data());
+    return text.data();
+}
+
+void RegexType::throwError(Thread& thread, int code, const regex_t* compiled)
+{
+    throwError(thread, errorText(code, compiled));
 }
 
 void RegexType::throwError(Thread& thread, const std::string& text)

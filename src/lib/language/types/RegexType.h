@@ -53,6 +53,9 @@ class RegexType : public Class
 
         // Stores the flags and compiles the stored pattern with them.
         void compile(Thread& thread, int flags);
+        // The same without a thread: 0, or the C library's error code with
+        // the regex left uncompiled.
+        int compileForm(int flags);
         // Whether the expression matches somewhere in the text.
         bool matches(Thread& thread, const char* text, int matchFlags) const;
         // The same, filling up to `count` positions: the whole match, then
@@ -84,6 +87,12 @@ class RegexType : public Class
     Regex* allocate(Thread& thread, const char* pattern, int flags) const;
 
     void load() override;
+    // The pattern text, zero-ended, and the compile flags as a u32; an
+    // uncompiled regex has no archive form. Read back, the regex is compiled,
+    // and a pattern or flags it cannot be compiled with end the read.
+    void serialize(Archive::Writer& writer, const void* valuePointer) const override;
+    void deserialize(Archive::Reader& reader, void* valuePointer) const override;
+    void reconstitute(Archive::Reader& reader, Object* object) const override;
     // An uncompiled regex with the empty pattern.
     Object* newObject() const override;
     void deleteObject(Object* object) const override;
@@ -95,6 +104,8 @@ class RegexType : public Class
 
     // The regex error for a code of the C library, with its text.
     [[noreturn]] static void throwError(Thread& thread, int code, const regex_t* compiled);
+    // The C library's text for an error code.
+    static std::string errorText(int code, const regex_t* compiled);
     // The regex error with our own text.
     [[noreturn]] static void throwError(Thread& thread, const std::string& text);
 
