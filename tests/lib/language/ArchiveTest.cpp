@@ -711,6 +711,16 @@ TEST_F(ArchiveObjectTest, UnionObjectsComeBackWithTheirPayloadsInPlace)
     EXPECT_EQ(copy.run("print(m.describe() + \"\\n\");"), "m.Shape.Named {\"dflt\"}\n");
 }
 
+TEST_F(ArchiveObjectTest, AConstantOfAnAlternativesTypeIsNotWritten)
+{
+    // The union's type is the constant's type a source gives; the
+    // alternative's own is not there yet when constants are read.
+    const auto* circle = named<VariantTagType>(m->findSymbol(original.name("Shape")), "Circle");
+    ASSERT_NE(circle, nullptr);
+    addConstant("tagged", circle, VariantInstance::allocate(circle));
+    EXPECT_THROW(archive(), UnarchivableSymbolException);
+}
+
 TEST_F(ArchiveObjectTest, ARegexComesBackCompiledAndADamagedOneIsRefused)
 {
     auto* regexType = static_cast<QzLangContext*>(original.context)->regexType;
@@ -816,6 +826,11 @@ TEST(ArchiveObjectRecords, AnObjectMustBeOfTheTypeOfThePlaceThatRefersToIt)
         Session s;
         EXPECT_EQ(readArchive(s, archive(c.constantType, c.objectType, c.payload)), c.result)
             << c.constantType << " " << c.objectType;
+        // What a failed read left declared holds nil, not the object's id.
+        if (!c.result.empty())
+        {
+            EXPECT_EQ(s.run("print(k);"), "nil");
+        }
     }
 }
 

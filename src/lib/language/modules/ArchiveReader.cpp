@@ -524,7 +524,9 @@ void Reader::readPartialConstant(Name name)
     const Type* type = findType(readNameId());
     bool isObject;
     const Value value = readValue(type, isObject);
-    auto* constant = new SymbolicConstant(m_context, name.c_str(), type, value);
+    // An object's id waits in the list, not in the constant: a read that
+    // fails before the ids are replaced leaves nil, never a number, behind.
+    auto* constant = new SymbolicConstant(m_context, name.c_str(), type, isObject ? Value() : value);
     record(constant);
     if (Symbol* scope = m_assembler->scope()) scope->addSymbol(constant);
     if (isObject) m_symbolicConstantsToFix.emplace_back(constant, uint32_t(value._int64));

@@ -209,7 +209,10 @@ void Writer::add(const Symbol* symbol)
     else if (const auto* constant = dynamic_cast<const SymbolicConstant*>(symbol))
     {
         internNames(constant);
-        if (!constant->type()) throw UnarchivableSymbolException(nullptr);
+        // An alternative is declared after the constants are read: a
+        // constant of its type would name a type not there yet.
+        if (!constant->type() || dynamic_cast<const VariantTagType*>(constant->type()))
+            throw UnarchivableSymbolException(nullptr);
         internType(constant->type());
         collectValue(constant->type(), &constant->value());
     }
