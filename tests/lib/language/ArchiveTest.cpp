@@ -40,6 +40,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -767,6 +768,35 @@ TEST_F(ArchiveObjectTest, AnUncompiledRegexIsNotWritten)
     addConstant("re", static_cast<QzLangContext*>(original.context)->regexType,
                 static_cast<QzLangContext*>(original.context)->regexType->newObject());
     EXPECT_THROW(archive(), UnarchivableObjectException);
+}
+
+TEST_F(ArchiveObjectTest, DamageToTheObjectsEndsInAFailureOrAGoodRead)
+{
+    const std::string bytes = archive();
+    std::unique_ptr<Session> s;
+    size_t reads = 0;
+    testing::internal::CaptureStdout();
+    const auto read = [&](const std::string& damaged) {
+        if (!s || reads++ % 200 == 0) s = std::make_unique<Session>();
+        return readArchive(*s, damaged, false);
+    };
+    for (size_t n = 16; n < bytes.size(); ++n) EXPECT_EQ(read(bytes.substr(0, n)), "archive read failure") << n;
+    // Flips in the object table at the end; what reads well is used.
+    uint32_t random = 777;
+    for (int i = 0; i < 2000; ++i)
+    {
+        random = random * 1103515245u + 12345u;
+        std::string damaged = bytes;
+        const size_t at = bytes.size() - 1 - (random >> 8) % 200;
+        damaged[at] = char(damaged[at] ^ (1 << (random & 7)));
+        const std::string message = read(damaged);
+        EXPECT_TRUE(message == "" || message == "archive read failure") << at << ": " << message;
+        if (message != "") continue;
+        // A module read whole is used, then left behind with its session.
+        s->run("print(m.describe()); print(m.pattern.match(\"qz\"));");
+        s.reset();
+    }
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(ArchiveObjectRecords, AnObjectMustBeOfTheTypeOfThePlaceThatRefersToIt)
