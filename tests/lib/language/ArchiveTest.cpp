@@ -799,42 +799,50 @@ TEST_F(ArchiveObjectTest, DamageToTheObjectsEndsInAFailureOrAGoodRead)
     testing::internal::GetCapturedStdout();
 }
 
-TEST(ArchiveObjectRecords, AnObjectMustBeOfTheTypeOfThePlaceThatRefersToIt)
+// An archive that declares the constant of name id 1 at the top level, of
+// the type of name id `type`, its value the bytes `value`, then the objects
+// section: no roots, and the objects given (type name id and payload each).
+std::string constantArchive(const std::vector<std::string>& names, uint32_t type, const std::string& value,
+                            const std::vector<std::pair<uint32_t, std::string>>& objects)
 {
-    // A constant k at the top level whose value is object 1: `constantType`
-    // names its type, `objectType` the object's, whose payload follows.
-    const auto archive = [](uint32_t constantType, uint32_t objectType, const std::string& payload) {
-        Archive::ByteSink b;
-        b.u32(Archive::magicNumber());
-        b.u32(1);
-        b.u32(32);
-        b.u32(0);
-        b.u32(4);
-        for (const char* name : {"", "k", "string", "string[]"}) b.text(name, std::strlen(name));
-        b.u32(0); // required modules
-        b.u32(1); // units
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            b.u8(Archive::OpScope);
-            b.u32(0);
-            b.u8(Archive::OpSymbolicConstant);
-            b.u32(1);
-            if (pass == 0) continue;
-            b.u32(constantType);
-            b.u32(1);
-            b.u8(Archive::OpNoChildren);
-        }
-        b.u32(0); // derived types
+    Archive::ByteSink b;
+    b.u32(Archive::magicNumber());
+    b.u32(1);
+    b.u32(32);
+    b.u32(0);
+    b.u32(uint32_t(names.size()));
+    for (const std::string& name : names) b.text(name.data(), name.size());
+    b.u32(0); // required modules
+    b.u32(1); // units
+    for (int pass = 0; pass < 2; ++pass)
+    {
         b.u8(Archive::OpScope);
         b.u32(0);
-        b.u8(Archive::OpNone);
-        b.u32(1); // roots
+        b.u8(Archive::OpSymbolicConstant);
         b.u32(1);
-        b.u32(1); // objects
+        if (pass == 0) continue;
+        b.u32(type);
+        b.bytes(value.data(), value.size());
+        b.u8(Archive::OpNoChildren);
+    }
+    b.u32(0); // derived types
+    b.u8(Archive::OpScope);
+    b.u32(0);
+    b.u8(Archive::OpNone);
+    b.u32(0); // roots
+    b.u32(uint32_t(objects.size()));
+    for (const auto& [objectType, payload] : objects)
+    {
         b.u32(objectType);
         b.bytes(payload.data(), payload.size());
-        return b.str();
-    };
+    }
+    return b.str();
+}
+
+TEST(ArchiveObjectRecords, AnObjectMustBeOfTheTypeOfThePlaceThatRefersToIt)
+{
+    const std::vector<std::string> names = {"", "k", "string", "string[]"};
+    const std::string one("\1\0\0\0", 4), two("\2\0\0\0", 4), none(4, '\0');
     std::string oneElement(8, '\0');
     oneElement[0] = 1;
     struct Case
@@ -846,20 +854,41 @@ TEST(ArchiveObjectRecords, AnObjectMustBeOfTheTypeOfThePlaceThatRefersToIt)
         {2, 2, std::string("hi\0", 3), ""},
         {3, 2, std::string("hi\0", 3), "archive read failure"},
         // An array whose one element is the array itself, where a string belongs.
-        {3, 3, oneElement + std::string("\1\0\0\0", 4), "archive read failure"},
+        {3, 3, oneElement + one, "archive read failure"},
         // An id beyond the objects.
-        {3, 3, oneElement + std::string("\2\0\0\0", 4), "archive read failure"},
-        {3, 3, oneElement + std::string("\0\0\0\0", 4), ""},
+        {3, 3, oneElement + two, "archive read failure"},
+        {3, 3, oneElement + none, ""},
     };
     for (const Case& c : cases)
     {
         Session s;
-        EXPECT_EQ(readArchive(s, archive(c.constantType, c.objectType, c.payload)), c.result)
+        EXPECT_EQ(readArchive(s, constantArchive(names, c.constantType, one, {{c.objectType, c.payload}})), c.result)
             << c.constantType << " " << c.objectType;
         // What a failed read left declared holds nil, not the object's id.
         if (!c.result.empty())
         {
             EXPECT_EQ(s.run("print(k);"), "nil");
+        }
+    }
+}
+
+TEST(ArchiveObjectRecords, ABoolIsZeroOrOne)
+{
+    for (const char value : {0, 1, 2, -1})
+    {
+        Session s;
+        testing::internal::CaptureStdout();
+        const std::string message = readArchive(s, constantArchive({"", "k", "bool"}, 2, std::string(1, value), {}));
+        const std::string lines = testing::internal::GetCapturedStdout();
+        if (value == 0 || value == 1)
+        {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(s.run("print(k);"), value ? "true" : "false");
+        }
+        else
+        {
+            EXPECT_EQ(message, "archive read failure");
+            EXPECT_EQ(lines, "ERROR: bad bool value in archive\n");
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "core/Type.h"
 #include "exec/Exception.h"
 #include "exec/MachineRep.h"
+#include "exec/MachineReps.h"
 #include "exec/Object.h"
 #include "modules/ArchiveReader.h"
 #include "modules/ArchiveWriter.h"
@@ -51,6 +52,9 @@ void Type::deserialize(Archive::Reader& reader, void* valuePointer) const
     if (inlineValues(this))
     {
         reader.readBytes(valuePointer, inlineSize(this));
+        // Any other byte is no value of a bool, and reading it as one is undefined.
+        if (machineRep() == BoolRep::_rep && *static_cast<const unsigned char*>(valuePointer) > 1)
+            reader.fail("ERROR: bad bool value in archive");
         return;
     }
     Object* object = *static_cast<Object**>(valuePointer);
