@@ -186,6 +186,12 @@ TEST_F(ScriptPatternsTest, TagConstructorsAndTheirReports)
          "script.qz, line 3, char 25: Unable to cast \"string\" to \"float\"\n"
          "script.qz, line 3, char 25: Illegal assignment to y.\n",
          2},
+        // An object of a derived class is held as far as the payload's class
+        // goes, and is an object of that class there.
+        {"class: A { int x; } class: B : A { int y; string s; } union: U { Holder A | Empty }\n"
+         "let u = U.Holder(B(1, 2, \"hello\")); case (u) { Holder a -> print(string(a) + \"\\n\"); Empty -> ; } "
+         "print(\"\");",
+         "A {1}\n", "", 0},
     });
 }
 

@@ -1,5 +1,6 @@
 #include "exec/Variants.h"
 
+#include "core/Class.h"
 #include "core/VariantInstance.h"
 #include "core/VariantTagType.h"
 #include "exec/Exception.h"
@@ -35,7 +36,12 @@ void* Variants<T>::variantConstructor(const Node& node, Thread& thread)
     {
         void* source = node.arg(0)->evalAs<void*>(thread);
         if (!source) throw NilArgumentException(thread, nullptr);
-        tag->representationType()->copyInstance(source, object->field());
+        const Type* payloadType = tag->representationType();
+        payloadType->copyInstance(source, object->field());
+        // The place holds a payload of its own type's size: an object of a
+        // derived class is copied as far as that type goes, and becomes one.
+        auto* copy = static_cast<Object*>(object->field());
+        if (dynamic_cast<const Class*>(payloadType) && copy->type != payloadType) copy->type = payloadType;
     }
     else if constexpr (!std::is_void_v<T>)
     {
