@@ -122,6 +122,43 @@ TEST_F(BacktraceTest, PlausibilityTests)
     delete other;
 }
 
+// The scan may meet a word that a call of an earlier, deleted context left
+// on the stack, while a new context lives where the old one was and new
+// symbols where its scopes were. The old call is no frame of the new context.
+TEST(BacktraceOfAContextMadeWhereAnotherWas, TakesNoCallOfTheOldOneForItsOwn)
+{
+    const auto function = [](TestContext* context, Symbol* scope, const char* name) {
+        auto* made = new Function(context, name, context->intType, 0, nullptr, static_cast<Node*>(nullptr), 0);
+        scope->addSymbol(made);
+        made->resolve();
+        return made;
+    };
+    void* contextMemory = Context::operator new(sizeof(TestContext));
+    void* scopeMemory = Symbol::operator new(sizeof(Namespace));
+    auto* before = ::new (contextMemory) TestContext;
+    auto* gone = ::new (scopeMemory) Namespace(before, "gone");
+    before->globalModule()->addSymbol(gone);
+    Function* old = function(before, gone, "old");
+    Node* oldCall = TreeBuilder(before).call(old);
+    gone->~Namespace();
+    before->~TestContext();
+
+    auto* context = ::new (contextMemory) TestContext;
+    auto* reused = ::new (scopeMemory) Namespace(context, "reused");
+    context->globalModule()->addSymbol(reused);
+    auto* process = new Process(context);
+    Thread* thread = process->newApplicationThread();
+    TreeBuilder builder(context);
+    Function* current = function(context, reused, "current");
+    ASSERT_EQ(old->scope(), current->scope());
+    EXPECT_TRUE(thread->isSymbol(current));
+    EXPECT_TRUE(thread->isNode(builder.call(current), 1));
+    EXPECT_FALSE(thread->isSymbol(old));
+    EXPECT_FALSE(thread->isNode(oldCall, 1));
+    delete process;
+    delete context;
+}
+
 TEST_F(BacktraceTest, ThreadStateHoldsTheRealRegisters)
 {
     Thread* application = process->newApplicationThread();

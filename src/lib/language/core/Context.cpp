@@ -13,6 +13,7 @@
 #include "exec/GarbageCollector.h"
 #include "modules/Module.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,8 @@ namespace Qz {
 namespace {
 
 bool s_showConstructed = false;
+
+std::atomic<uint32_t> s_contextsMade{0};
 
 // Longer texts are cut to this many bytes less one.
 constexpr size_t diagnosticBufferSize = 1024;
@@ -44,7 +47,8 @@ __attribute__((format(printf, 3, 0))) void report(std::ostream& out, const char*
 static_assert(sizeof(Context::SourceRecord) == 16, "a source record is 16 bytes");
 
 Context::Context(const char* first, const char* second)
-    : m_input(&std::cin), m_output(&std::cout), m_error(&std::cerr), m_globalModule(nullptr),
+    : m_input(&std::cin), m_output(&std::cout), m_error(&std::cerr), m_serial(++s_contextsMade),
+      m_globalModule(nullptr),
       m_emptyFunctionType(nullptr), m_debugMatching(false),
       m_archiving(false), m_annotate(false), m_uniqueNameCounter(0), m_unresolvedType(nullptr), m_nilType(nullptr), m_boolType(nullptr),
       m_exceptionClass(nullptr), m_dynamicCast(nullptr), m_assignAsReference(nullptr)

@@ -174,6 +174,10 @@ class Context
     Name uniqueName(const Symbol* scope, const char* prefix);
 
     Symbol* globalModule() const { return m_globalModule; }
+    // This context's number, which no other context of the process has had:
+    // symbols record it, so that a symbol of a deleted context cannot pass
+    // for one of a context made later at the same address.
+    uint32_t serial() const { return m_serial; }
 
     // The one signature of the context equal to the given one, which is
     // resolved first (UnresolvedSignatureException when it cannot be) and
@@ -280,6 +284,7 @@ class Context
     std::istream* m_input;
     std::ostream* m_output;
     std::ostream* m_error;
+    const uint32_t m_serial;
     mutable NamePool m_namePool;
     Name m_firstName;
     Name m_secondName;

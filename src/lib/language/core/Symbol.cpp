@@ -23,6 +23,7 @@ void Symbol::init(Name name)
     m_nextOverload = nullptr;
     m_table = nullptr;
     m_resolving = 0;
+    m_contextSerial = m_context->serial();
     m_state = m_context->archiving() ? uint16_t(PrimaryBit) : uint16_t(0);
 }
 

@@ -53,6 +53,8 @@ class Symbol
 
     Name name() const { return m_name; }
     Context* context() const { return m_context; }
+    // The serial of the context when the symbol was made.
+    uint32_t contextSerial() const { return m_contextSerial; }
     Symbol* scope() const { return m_scope; }
     Symbol* nextOverload() const { return m_nextOverload; }
     SymbolTable* table() const { return m_table; }
@@ -97,6 +99,7 @@ class Symbol
     SymbolTable* m_table;
     mutable uint16_t m_state;
     mutable uint8_t m_resolving;
+    uint32_t m_contextSerial;
 };
 
 // A scope symbol with nothing else: one per namespace declaration.

@@ -64,8 +64,10 @@ bool Thread::isSymbol(const void* address) const
     void* base = GC_base(const_cast<void*>(address));
     if (base != address || GC_size(base) < sizeof(Symbol)) return false;
     const auto* symbol = static_cast<const Symbol*>(address);
+    // The context's address alone is no proof: a deleted context's words
+    // may meet a context made later where it was.
+    if (symbol->context() != process->context || symbol->contextSerial() != process->context->serial()) return false;
     if (!symbol->scope()) return symbol == process->context->globalModule();
-    if (symbol->context() != process->context) return false;
     if (!isSymbol(symbol->scope()) || !isSymbol(symbol->nextOverload())) return false;
     if (void* table = GC_base(symbol->table()))
     {
