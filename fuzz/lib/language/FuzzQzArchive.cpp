@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     }
     delete process;
-    reports.str("");
+    // A fresh buffer: emptying keeps the largest report's capacity for good.
+    std::ostringstream().swap(reports);
     return 0;
 }

@@ -28,6 +28,8 @@
 #include "types/RegexType.h"
 #include "types/StringType.h"
 
+#include <ZolTest/HeapInUse.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -891,6 +893,41 @@ TEST(ArchiveObjectRecords, ABoolIsZeroOrOne)
             EXPECT_EQ(lines, "ERROR: bad bool value in archive\n");
         }
     }
+}
+
+// A host that reads damaged archives, each into a context it deletes
+// afterwards, keeps nothing of them on the malloc heap, and the collector
+// takes the contexts back: a few may stay a while, held by stale words it
+// cannot tell from pointers, but never most of them.
+TEST_F(ArchiveTest, ContextsThatReadDamagedArchivesAreGivenBackOnceDeleted)
+{
+    constexpr int rounds = 40;
+    // One symbol of each context, hidden from the collector so that nothing
+    // holds it here; the collector clears a link when it takes the symbol.
+    std::vector<GC_hidden_pointer> links(rounds, 0);
+    const auto round = [&](int i) {
+        Session s;
+        for (size_t n : {size_t(16), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1})
+            readArchive(s, bytes.substr(0, n), false);
+        FunctionType* symbol = s.context->emptyFunctionType();
+        links[i] = GC_HIDE_POINTER(symbol);
+        GC_general_register_disappearing_link(reinterpret_cast<void**>(&links[i]), symbol);
+    };
+    // The reader's lines for what it cannot find go to standard output.
+    testing::internal::CaptureStdout();
+    round(0);
+    const size_t heap = ZolTest::heapInUse();
+    for (int i = 1; i < rounds; ++i) round(i);
+    GarbageCollector::collect();
+    testing::internal::GetCapturedStdout();
+    EXPECT_LT(ZolTest::heapInUse(), heap + 64 * 1024);
+    int kept = 0;
+    for (GC_hidden_pointer& link : links)
+    {
+        kept += link != 0;
+        GC_unregister_disappearing_link(reinterpret_cast<void**>(&link));
+    }
+    EXPECT_LT(kept, rounds / 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "StdinMovieFixture.h"
 
 #include <ZolTest/CapturedOutput.h>
+#include <ZolTest/HeapInUse.h>
 #include <ZolTest/MessageOf.h>
 #include <ZolMovie/Exception.h>
 #include <ZolMovie/MovieInfo.h>
@@ -10,26 +11,11 @@
 #include <cstddef>
 #include <thread>
 
-#ifdef __SANITIZE_ADDRESS__
-// The address sanitizer's count of the bytes the program holds.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
+using ZolTest::heapInUse;
 using ZolTest::messageOf;
 using ZolTest::stdinFrame;
 
 namespace {
-
-std::size_t heapInUse()
-{
-#ifdef __SANITIZE_ADDRESS__
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 // Writes `bytes` in four pieces with pauses, as a slow producer does.
 void sendSlowly(ZolTest::PipedStdin& input, const std::string& bytes)
