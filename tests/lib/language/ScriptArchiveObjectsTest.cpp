@@ -17,20 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptArchiveObjectsTest : public ScriptFolder
+class ScriptArchiveObjectsTest : public ModulePathFolder
 {
   protected:
-    ScriptArchiveObjectsTest()
-    {
-        fs::create_directories(folder / "two");
-        setenv("QZ_MODULE_PATH", "two", 1);
-        setenv("QZ_HOME", "", 1);
-    }
-    ~ScriptArchiveObjectsTest() override
-    {
-        unsetenv("QZ_MODULE_PATH");
-        unsetenv("QZ_HOME");
-    }
+    ScriptArchiveObjectsTest() : ModulePathFolder({"two"}) {}
 };
 
 struct ModuleCase

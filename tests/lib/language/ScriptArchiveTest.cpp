@@ -23,22 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptArchiveTest : public ScriptFolder
+class ScriptArchiveTest : public ModulePathFolder
 {
   protected:
-    ScriptArchiveTest()
+    ScriptArchiveTest() : ModulePathFolder({"one", "two"})
     {
-        fs::create_directories(folder / "one");
-        fs::create_directories(folder / "two");
-        setenv("QZ_MODULE_PATH", "one:two", 1);
-        setenv("QZ_HOME", "", 1);
         write("two/m.qz", source);
         write("script.qz", "require m; print(m.v); print(m.s); print(m.k); print(m.inner.q);");
-    }
-    ~ScriptArchiveTest() override
-    {
-        unsetenv("QZ_MODULE_PATH");
-        unsetenv("QZ_HOME");
     }
 
     std::string archive() const

@@ -58,4 +58,22 @@ void ScriptFolder::expectScripts(const std::vector<ScriptCase>& cases) const
     }
 }
 
+ModulePathFolder::ModulePathFolder(const std::vector<std::string>& directories)
+{
+    std::string path;
+    for (const std::string& directory : directories)
+    {
+        std::filesystem::create_directories(folder / directory);
+        path += (path.empty() ? "" : ":") + directory;
+    }
+    setenv("QZ_MODULE_PATH", path.c_str(), 1);
+    setenv("QZ_HOME", "", 1);
+}
+
+ModulePathFolder::~ModulePathFolder()
+{
+    unsetenv("QZ_MODULE_PATH");
+    unsetenv("QZ_HOME");
+}
+
 } // namespace QzTest

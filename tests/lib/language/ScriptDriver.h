@@ -45,6 +45,15 @@ class ScriptFolder : public ::testing::Test
     std::filesystem::path folder;
 };
 
+// A script folder whose module path is the given subfolders, made empty here,
+// with no home folder of modules; the environment is cleared afterwards.
+class ModulePathFolder : public ScriptFolder
+{
+  protected:
+    explicit ModulePathFolder(const std::vector<std::string>& directories);
+    ~ModulePathFolder() override;
+};
+
 } // namespace QzTest
 
 #endif

@@ -61,15 +61,17 @@ Module* locatedModule(Name name, const std::string& path, Context* context)
     return module;
 }
 
-// Evaluates a source module's file, reporting what stopped it; false when
-// something did (the module may exist all the same, half declared).
-bool evaluateSource(const std::string& path, Process* process, Context* context)
+// Runs one load, reporting what stopped it under a line naming the module;
+// false when something did.
+template <typename Load>
+bool reportingFailures(const char* kind, const std::string& path, Load load)
 {
-    const Context::ReadingSource source(context, path);
-    const auto header = [&] { std::cerr << "ERROR: while loading source module \"" << path << "\"" << std::endl; };
+    const auto header = [&] {
+        std::cerr << "ERROR: while loading " << kind << " module \"" << path << "\"" << std::endl;
+    };
     try
     {
-        context->evalFile(path.c_str(), process, {});
+        load();
         return true;
     }
     catch (const TypedValue& thrown)
@@ -97,6 +99,14 @@ bool evaluateSource(const std::string& path, Process* process, Context* context)
         std::cerr << "ERROR: unknown exception" << std::endl;
     }
     return false;
+}
+
+// Evaluates a source module's file, reporting what stopped it; false when
+// something did (the module may exist all the same, half declared).
+bool evaluateSource(const std::string& path, Process* process, Context* context)
+{
+    const Context::ReadingSource source(context, path);
+    return reportingFailures("source", path, [&] { context->evalFile(path.c_str(), process, {}); });
 }
 
 // Loads the source with every symbol and node marked for the archive, then
@@ -284,10 +294,7 @@ Module* Module::loadQZC(const std::string& path, Name name, Process* process, Co
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad() || !archivesBeingRead().insert(path).second) return failed();
     Module* result = nullptr;
-    bool read = false;
-    const auto header = [&] { std::cerr << "ERROR: while loading qzc module \"" << path << "\"" << std::endl; };
-    try
-    {
+    const bool read = reportingFailures("qzc", path, [&] {
         Archive::Reader reader(process, context);
         reader.setDebugOutput(_debugArchive);
         const Context::ReadingSource source(context, path);
@@ -299,18 +306,7 @@ Module* Module::loadQZC(const std::string& path, Name name, Process* process, Co
             if (path.size() >= own.size() + 4 && path.compare(path.size() - own.size() - 4, own.size(), own) == 0)
                 result = module;
         }
-        read = true;
-    }
-    catch (const std::exception& e)
-    {
-        header();
-        std::cerr << "ERROR: " << e.what() << std::endl;
-    }
-    catch (...)
-    {
-        header();
-        std::cerr << "ERROR: unknown exception" << std::endl;
-    }
+    });
     archivesBeingRead().erase(path);
     if (!read) return failed();
     return result ? result : new Module(context, name.c_str());
