@@ -460,6 +460,44 @@ TEST_F(ArchiveTest, HugeCountsFailAtOnce)
     EXPECT_EQ(readArchive(s, header.str() + array.str()), "archive read failure");
 }
 
+// A function value names its overload by type. Finding it must not make the
+// types of the other overloads: each new type declares an "=" of its own,
+// whose types the next read made in turn, so repeated reads grew without end.
+TEST_F(ArchiveTest, FindingAFunctionValuesOverloadMakesNoTypes)
+{
+    Archive::ByteSink archive;
+    archive.u32(Archive::magicNumber());
+    archive.u32(1);
+    archive.u32(32);
+    archive.u32(0);
+    archive.u32(3);
+    archive.text("", 0);
+    archive.text("(int;int,int)", 13);
+    archive.text("=", 1);
+    archive.u32(0); // required modules
+    archive.u32(0); // units
+    archive.u32(1); // derived types
+    archive.u32(1);
+    archive.u32(0); // roots
+    archive.u32(1); // objects: a native "=" of a type no "=" has
+    archive.u32(1);
+    archive.u8(1);
+    archive.u32(2);
+    Session s;
+    const auto rootSymbols = [&] {
+        size_t count = 0;
+        for (SymbolTable::Iterator it(s.context->globalModule()->table()); !it.atEnd(); ++it)
+            for (Symbol* o = it.symbol()->firstOverload(); o; o = o->nextOverload()) ++count;
+        return count;
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readArchive(s, archive.str()), "archive read failure");
+    const size_t declared = rootSymbols();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readArchive(s, archive.str()), "archive read failure");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rootSymbols(), declared);
+}
+
 TEST_F(ArchiveTest, TheLoaderReadsAnArchiveAndRefusesADamagedOneForTheNextDirectory)
 {
     fs::create_directories(folder + "/one");

@@ -769,8 +769,13 @@ const Function* Reader::functionOfType(Name name, const Type* type, bool native)
 {
     const Function* named = findFunction(name);
     if (type == m_context->emptyFunctionType()) return named;
+    // Compared by signature: asking each overload for its type would make
+    // the types of all of them, and each new type declares overloads of its
+    // own ("=" of every type) for the next read to make types of in turn.
+    const auto* functionType = dynamic_cast<const FunctionType*>(type);
+    const Signature* wanted = functionType ? functionType->signature() : nullptr;
     for (const Function* f = named->firstFunctionOverload(); f; f = f->nextFunctionOverload())
-        if (f->type() == type && f->isNative() == native) return f;
+        if (f->isNative() == native && wanted && f->signature() == wanted) return f;
     fail();
 }
 
