@@ -8,6 +8,7 @@
 #include "core/Function.h"
 #include "core/FunctionType.h"
 #include "core/Interface.h"
+#include "core/Signature.h"
 #include "core/SymbolTable.h"
 #include "core/SymbolicConstant.h"
 #include "core/Type.h"
@@ -29,6 +30,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <iostream>
 
 namespace Qz {
@@ -769,13 +771,19 @@ const Function* Reader::functionOfType(Name name, const Type* type, bool native)
 {
     const Function* named = findFunction(name);
     if (type == m_context->emptyFunctionType()) return named;
-    // Compared by signature: asking each overload for its type would make
-    // the types of all of them, and each new type declares overloads of its
-    // own ("=" of every type) for the next read to make types of in turn.
-    const auto* functionType = dynamic_cast<const FunctionType*>(type);
-    const Signature* wanted = functionType ? functionType->signature() : nullptr;
+    // Compared by the name of the type its signature makes, as the type is
+    // found: asking each overload for its type would make the types of all
+    // of them, and each new type declares overloads of its own ("=" of every
+    // type) for the next read to make types of in turn.
+    const std::string wanted = type->fullyQualifiedName().str();
     for (const Function* f = named->firstFunctionOverload(); f; f = f->nextFunctionOverload())
-        if (f->isNative() == native && wanted && f->signature() == wanted) return f;
+    {
+        if (f->isNative() != native) continue;
+        const Signature* signature = f->signature();
+        if (!signature) continue;
+        const GCString name = signature->functionTypeName();
+        if (wanted == std::string_view(name.data(), name.size())) return f;
+    }
     fail();
 }
 
