@@ -142,6 +142,31 @@ TEST_F(Install, ForcedOverwriteOfACopiedModule)
     EXPECT_EQ(fileText(root() + "/Qz/m.qz"), "module m");
 }
 
+TEST_F(Install, NativeLibrariesAreConflictChecked)
+{
+    addPackage("first-1.0.xqpkg", "package: First\nimageio: img.so\n",
+               {{"libshared.so", "first's"}, {"img.so", "first's"}});
+    addPackage("second-1.0.xqpkg", "package: Second\nimageio: img.so\n",
+               {{"libshared.so", "second's"}, {"img.so", "second's"}});
+    manager.loadPackages();
+    ASSERT_TRUE(manager.installPackage(package("first-1.0.xqpkg")));
+    const std::string question = "Package conflicts with these existing files:\n" + root() + "/lib/libshared.so\n" +
+                                 root() + "/ImageFormats/img.so\n\nOverwrite existing files? (y or n): ";
+    {
+        answerOnStandardInput("n\n");
+        CapturedOutput out;
+        EXPECT_FALSE(manager.installPackage(package("second-1.0.xqpkg")));
+        EXPECT_NE(out.text().find(question), std::string::npos) << out.text();
+        EXPECT_EQ(fileText(root() + "/lib/libshared.so"), "first's");
+        EXPECT_EQ(fileText(root() + "/ImageFormats/img.so"), "first's");
+    }
+    answerOnStandardInput("y\n");
+    CapturedOutput out;
+    EXPECT_TRUE(manager.installPackage(package("second-1.0.xqpkg")));
+    EXPECT_NE(out.text().find(question), std::string::npos) << out.text();
+    EXPECT_EQ(fileText(root() + "/lib/libshared.so"), "second's");
+}
+
 TEST_F(Install, MissingRequirementIsReported)
 {
     addPackage("a-1.0.xqpkg", "package: A\n");
