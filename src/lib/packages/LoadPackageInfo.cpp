@@ -1,3 +1,4 @@
+#include "FolderExpansion.h"
 #include "PackageDescription.h"
 #include "PackageNames.h"
 #include "VersionRule.h"
@@ -44,17 +45,6 @@ bool readDescriptionMember(const ZipArchive& zip, const std::vector<ZipMember>& 
         return true;
     }
     return false;
-}
-
-// Every member found under a declared folder is installed to the folder's
-// location, keeping its directories ('data/img/a.png' of "data" at "L" goes
-// to 'L/data/img').
-void expandFolders(PackageManager::Package& package)
-{
-    for (const PackageManager::AuxFolder& folder : package.auxFolders)
-        for (const QString& member : package.files)
-            if (member.startsWith(folder.folder + "/"))
-                package.auxFiles.append({member, folder.location + "/" + QFileInfo(member).dir().path()});
 }
 
 } // namespace

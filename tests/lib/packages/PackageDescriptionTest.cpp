@@ -324,6 +324,41 @@ TEST_F(PackageDescription, DescriptionsThatWouldStallTheParserAreRefused)
     }
 }
 
+TEST_F(PackageDescription, EachMemberOfADeclaredFolderIsPlacedByTheFirstFolderHoldingIt)
+{
+    const std::string path = dir.file("folders-1.0.xqpkg");
+    ASSERT_TRUE(writePackage(path,
+                             "package: Folders\nfolders:\n  - folder: data/img\n    location: A\n"
+                             "  - folder: data\n    location: B\n  - folder: data\n    location: C\n"
+                             "  - folder: dat\n    location: D\n",
+                             {{"data/img/a.png", "a"}, {"data/b.txt", "b"}, {"data", "c"}, {"other/c.txt", "c"}}));
+    const Package& p = load(path);
+    ASSERT_EQ(p.auxFiles.size(), 2);
+    EXPECT_EQ(p.auxFiles[0].file, "data/img/a.png");
+    EXPECT_EQ(p.auxFiles[0].location, "A/data/img");
+    EXPECT_EQ(p.auxFiles[1].file, "data/b.txt");
+    EXPECT_EQ(p.auxFiles[1].location, "B/data");
+
+    // Ten thousand folders over ten thousand members: an entry for each
+    // pair would be a hundred million.
+    std::string many = "package: Many\nfolders:\n";
+    std::vector<Member> members;
+    for (int i = 0; i < 10000; ++i)
+    {
+        many += "  - folder: d\n    location: L" + std::to_string(i) + "\n";
+        members.push_back({"d/" + std::to_string(i), "", "stored"});
+    }
+    const std::string manyPath = dir.file("many-1.0.xqpkg");
+    ASSERT_TRUE(writePackage(manyPath, many, members));
+    Xq::PackageManager fresh;
+    const auto start = std::chrono::steady_clock::now();
+    fresh.loadPackageInfo(QString::fromStdString(manyPath));
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed.count(), 5.0);
+    ASSERT_EQ(fresh.m_packages.first().auxFiles.size(), 10000);
+    EXPECT_EQ(fresh.m_packages.first().auxFiles.last().location, "L0/d");
+}
+
 TEST_F(PackageDescription, LookupsByPathFileNameAndBaseName)
 {
     for (const char* name : {"barfoo-1.0.xqpkg", "foo-bar-1.0.xqpkg", "foo-1.0.xqpkg", "tool.zip"})
