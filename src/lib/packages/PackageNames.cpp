@@ -40,9 +40,12 @@ bool isListedArchiveName(const QString& fileName, Qt::CaseSensitivity cs)
 
 namespace {
 
+// Whether the file's folder, followed through links, has the name `folder`.
 bool isIn(const QFileInfo& file, const char* folder)
 {
-    return file.absoluteDir().dirName().compare(QLatin1String(folder), Qt::CaseInsensitive) == 0;
+    const QString canonical = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString name = QDir(canonical.isEmpty() ? file.absolutePath() : canonical).dirName();
+    return name.compare(QLatin1String(folder), Qt::CaseInsensitive) == 0;
 }
 
 bool isNamed(const QFileInfo& file, const char* name)

@@ -22,8 +22,9 @@ QString packageBaseName(const QString& fileName);
 bool isListedArchiveName(const QString& fileName, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
 // Whether `path` is a file in which the package manager keeps its records:
-// "xqinstall" in a "Packages" folder, "xqload" or "xqload2" in a "Qz" folder.
-// Names are compared ignoring case, as the host's file systems may.
+// "xqinstall" in a "Packages" folder, "xqload" or "xqload2" in a "Qz" folder
+// (the folder followed through links). Names are compared ignoring case, as
+// the host's file systems may.
 bool isManagerRecord(const QString& path);
 
 // A record, or a file of a "Packages" folder that would be listed as an archive.

@@ -23,7 +23,8 @@ enum class Kind
 {
     Package,       // written into the support root's "Packages" and installed
     Bundle,        // added to the support root's "Packages" folder
-    BundleIntoRoot // added with the support root itself as the target
+    BundleIntoRoot, // added with the support root itself as the target
+    BundleIntoLink  // added to a link to the support root's "Packages" folder
 };
 
 // One hostile case: `make` writes the archive (a package into `folder`, the
@@ -202,6 +203,9 @@ const HostileCase cases[] = {
     {"bundle with an installation file", Kind::Bundle,
      [](auto& f, auto&) { return archive(f, "set-1.0.xqpkgs", {{"a.zip", "a"}, {"xqinstall", "*plain.zip\n"}}); },
      "member 'xqinstall' would replace the package manager's own file "},
+    {"bundle with an installation file, into a link", Kind::BundleIntoLink,
+     [](auto& f, auto&) { return archive(f, "set-1.0.xqpkgs", {{"xqinstall", "*plain.zip\n"}}); },
+     "member 'xqinstall' would replace the package manager's own file "},
     {"bundle with an installed package's archive", Kind::Bundle,
      [](auto& f, auto&) { return archive(f, "set-1.0.xqpkgs", {{"plain-1.0.xqpkg", "other"}}); },
      "member 'plain-1.0.xqpkg' would replace the existing file "},
@@ -230,9 +234,16 @@ class HostileArchives : public SupportTree
         EXPECT_TRUE(manager.installPackage(package("tool-1.0.xqpkg")));
         std::ofstream(root() + "/Qz/own.qz") << "the user's own module";
         fs::create_directories(incoming());
+        fs::create_directory_symlink(packages(), linkToPackages());
     }
 
     std::string incoming() const { return dir.file("incoming"); }
+    std::string linkToPackages() const { return dir.file("packages-link"); }
+
+    std::string target(Kind kind) const
+    {
+        return kind == Kind::BundleIntoRoot ? root() : kind == Kind::BundleIntoLink ? linkToPackages() : packages();
+    }
 };
 
 } // namespace
@@ -257,8 +268,7 @@ TEST_F(HostileArchives, RefusedWithNothingChanged)
             EXPECT_FALSE(hostile.installed) << c.name;
         }
         else
-            EXPECT_FALSE(manager.addPackages({archive}, QString::fromStdString(c.kind == Kind::Bundle ? packages() : root())))
-                << c.name;
+            EXPECT_FALSE(manager.addPackages({archive}, QString::fromStdString(target(c.kind)))) << c.name;
         const std::string message = errors.text() + out.text();
         EXPECT_NE(message.find(c.refusal), std::string::npos) << c.name << ": " << message;
         if (!c.answer)
