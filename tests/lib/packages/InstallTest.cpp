@@ -5,6 +5,7 @@
 #include "SupportTree.h"
 
 #include <ZolTest/CapturedOutput.h>
+#include <ZolTest/FileSizeLimit.h>
 
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,30 @@ TEST_F(Install, NativeLibrariesAreConflictChecked)
     EXPECT_TRUE(manager.installPackage(package("second-1.0.xqpkg")));
     EXPECT_NE(out.text().find(question), std::string::npos) << out.text();
     EXPECT_EQ(fileText(root() + "/lib/libshared.so"), "second's");
+}
+
+TEST_F(Install, AFullDiskInstallsNothing)
+{
+    addPackage("big-1.0.xqpkg", "package: Big\nmodes:\n  - file: a.qz\n", {{"a.qz", "a"}, {"big.qz", std::string(1 << 16, 'b')}});
+    Xq::PackageManager::Package& big = load("big-1.0.xqpkg");
+    std::filesystem::create_directories(root() + "/Qz");
+    const Listing before = contentHashes(root());
+    std::string errors;
+    {
+        ZolTest::FileSizeLimit limit(1 << 12);
+        ASSERT_TRUE(limit.active());
+        CapturedOutput errorOutput(CapturedOutput::StandardError);
+        EXPECT_FALSE(manager.installPackage(big));
+        errors = errorOutput.text();
+    }
+    EXPECT_NE(errors.find("member 'big.qz' could not be written to " + root() + "/Qz/big.qz"), std::string::npos)
+        << errors;
+    Listing after = contentHashes(root());
+    for (const char* folder : {"Python", "SupportFiles", "ConfigFiles", "ImageFormats", "MovieFormats", "lib",
+                               "libquicktime", "Nodes", "Profiles"})
+        after.erase(folder);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(big.installed);
 }
 
 TEST_F(Install, MissingRequirementIsReported)
