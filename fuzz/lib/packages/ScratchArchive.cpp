@@ -35,12 +35,20 @@ void ScratchArchive::assign(const uint8_t* data, size_t size) const
 
 void ScratchArchive::assignDescription(const uint8_t* data, size_t size) const
 {
-    zipFile zip = zipOpen64(m_path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) throw std::runtime_error("cannot write " + m_path);
-    zip_fileinfo info{};
-    zipOpenNewFileInZip64(zip, "PACKAGE", &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
-    zipWriteInFileInZip(zip, data, unsigned(size));
-    zipCloseFileInZip(zip);
+    writeZip(m_path, {{"PACKAGE", std::string(reinterpret_cast<const char*>(data), size)}});
+}
+
+void ScratchArchive::writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) throw std::runtime_error("cannot write " + path);
+    for (const auto& [name, data] : members)
+    {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0);
+        zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
+        zipCloseFileInZip(zip);
+    }
     zipClose(zip, nullptr);
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ZolFuzz {
 
@@ -28,6 +30,9 @@ class ScratchArchive
     void assign(const uint8_t* data, size_t size) const;
     // The archive holds one stored member "PACKAGE" with these bytes.
     void assignDescription(const uint8_t* data, size_t size) const;
+
+    // Writes a zip archive of stored members (name, data) at `path`.
+    static void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
 
   private:
     std::string m_base;

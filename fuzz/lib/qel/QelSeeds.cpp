@@ -9,8 +9,8 @@ namespace ZolFuzz {
 
 namespace {
 
-// Each source (memory, stream, path), whole or header only, and random access.
-const std::vector<uint64_t> readModes = {0, 1, 2, 4, 8, 9, 10};
+// Each source (memory, stream, path, pipe), whole or header only, and random access.
+const std::vector<uint64_t> readModes = {0, 1, 2, 3, 4, 8, 9, 10, 11};
 
 std::string example(bool bigEndian)
 {

@@ -23,6 +23,14 @@ bool hasArchiveName(const QString& fileName)
            zipPattern().match(fileName).hasMatch();
 }
 
+// The canonical paths of the archives of the listed packages.
+QStringList archivesOf(const QList<PackageManager::Package>& packages)
+{
+    QStringList archives;
+    for (const PackageManager::Package& package : packages) archives << QFileInfo(package.zipFile).canonicalFilePath();
+    return archives;
+}
+
 } // namespace
 
 bool PackageManager::addPackages(const QStringList& files, const QString& supportPath)
@@ -37,7 +45,12 @@ bool PackageManager::addPackages(const QStringList& files, const QString& suppor
         }
         if (isBundle(path))
         {
-            if (!checkBundle(path)) return false;
+            // A member that would replace a file is refused, as an archive
+            // copied over one is; forced, one that would replace a listed
+            // package's archive removes that package first.
+            QStringList replaced;
+            if (!checkBundle(path, supportPath, m_force ? archivesOf(m_packages) : QStringList(), &replaced)) return false;
+            if (!replaced.isEmpty()) removePackages(replaced);
             std::cout << "INFO: Bundle detected, adding subpackages now." << std::endl;
             if (handleBundle(path, supportPath).empty()) std::cerr << "ERROR: Unable to add subpackages." << std::endl;
             else std::cout << "INFO: Bundle subpackages added." << std::endl;

@@ -4,6 +4,8 @@
 #include "SafePaths.h"
 #include "ZolQtCoreUtil/UTF8.h"
 
+#include <QDir>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -48,6 +50,11 @@ bool checkMemberList(const ZipArchive& zip, const std::vector<ZipMember>& member
     std::vector<Extent> extents;
     for (const ZipMember& member : members)
     {
+        if (QString::fromUtf8(member.name).toUtf8() != member.name)
+        {
+            refuse(archive, &member, "has a name that is not UTF-8");
+            return false;
+        }
         if (!names.insert(member.name).second)
         {
             refuse(archive, &member, "appears twice");
@@ -81,6 +88,20 @@ bool checkMemberList(const ZipArchive& zip, const std::vector<ZipMember>& member
             return false;
         }
     return true;
+}
+
+bool DestinationSet::add(const QString& member, const QString& path)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    const auto found = m_members.constFind(cleaned);
+    if (found == m_members.constEnd())
+    {
+        m_members.insert(cleaned, member);
+        return true;
+    }
+    reportRefusal(m_archive, "members '" + found.value() + "' and '" + member + "'",
+                  "would both be written to " + printableName(path));
+    return false;
 }
 
 const ZipMember* findMember(const std::vector<ZipMember>& members, const QString& name)

@@ -3,6 +3,7 @@
 
 #include "ZipArchive.h"
 
+#include <QHash>
 #include <QString>
 
 #include <string>
@@ -13,12 +14,29 @@ namespace Xq {
 // Most declared data an archive may unpack to.
 constexpr uint64_t maxArchiveDataBytes = uint64_t(4) << 30;
 
-// Checks an archive's members before anything is unpacked: no name twice,
-// no symbolic link, no two members sharing compressed data (the way small
-// archives claim huge contents), at most 4 GiB declared in all. On the first
-// problem prints one "ERROR: " line naming `archive` and the member, and
-// returns false.
+// Checks an archive's members before anything is unpacked: names in UTF-8,
+// no name twice, no symbolic link, no two members sharing compressed data
+// (the way small archives claim huge contents), at most 4 GiB declared in
+// all. On the first problem prints one "ERROR: " line naming `archive` and
+// the member, and returns false.
 bool checkMemberList(const ZipArchive& zip, const std::vector<ZipMember>& members, const QString& archive);
+
+// The files an archive's members are written to: two members that would
+// write one file (as 'a.qz' and 'sub/a.qz' of a package, or 'x' and './x' of
+// a bundle) are refused.
+class DestinationSet
+{
+  public:
+    explicit DestinationSet(const QString& archive) : m_archive(archive) {}
+
+    // Records `member`'s file; false (with one "ERROR: " line) when another
+    // member writes it too.
+    bool add(const QString& member, const QString& path);
+
+  private:
+    QString m_archive;
+    QHash<QString, QString> m_members; // cleaned path to member
+};
 
 // Prints "ERROR: <archive>: <subject> <problem>" as one line (control
 // characters of the names shown as '?').

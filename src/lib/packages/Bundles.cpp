@@ -3,10 +3,12 @@
 #include "ArchiveChecks.h"
 #include "BundleChecks.h"
 #include "OutputFile.h"
+#include "PackageNames.h"
 #include "SafePaths.h"
 #include "ZipArchive.h"
 #include "ZolQtCoreUtil/UTF8.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <fstream>
@@ -58,7 +60,8 @@ bool isEmptyZip(const std::string& path)
 
 } // namespace
 
-bool checkBundle(const QString& path)
+bool checkBundle(const QString& path, const QString& directory, const QStringList& replaceable,
+                 QStringList* replaced)
 {
     ZipArchive zip(qconvert(path));
     std::vector<ZipMember> members;
@@ -69,15 +72,36 @@ bool checkBundle(const QString& path)
         return false;
     }
     if (!checkMemberList(zip, members, path)) return false;
+    DestinationSet targets(path);
     for (const ZipMember& member : members)
     {
-        const QString name = "member '" + QString::fromUtf8(member.name) + "'";
+        const QString memberName = QString::fromUtf8(member.name);
+        const QString name = "member '" + memberName + "'";
         if (!isSafeBundleMember(member))
         {
             reportRefusal(path, name, "would be written outside the folder the bundle is unpacked into");
             return false;
         }
-        if (!member.isDirectory() && !verifyMember(zip, member))
+        if (member.isDirectory()) continue;
+        const QString target = QDir::cleanPath(directory + "/" + memberName);
+        if (isManagerRecord(target))
+        {
+            reportRefusal(path, name, "would replace the package manager's own file " + printableName(target));
+            return false;
+        }
+        if (!targets.add(memberName, target)) return false;
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists() || targetInfo.isSymLink())
+        {
+            if (!replaceable.contains(targetInfo.canonicalFilePath()))
+            {
+                reportRefusal(path, name, std::string("would replace the existing ") +
+                                              (targetInfo.isDir() ? "folder " : "file ") + printableName(target));
+                return false;
+            }
+            if (replaced) replaced->append(target);
+        }
+        if (!verifyMember(zip, member))
         {
             reportRefusal(path, name, "is damaged: its data do not match its size or CRC");
             return false;
@@ -128,9 +152,9 @@ std::vector<QString> PackageManager::handleBundle(const QString& bundle, const Q
 std::vector<QString> unzipBundle(const std::string& zip, const std::string& directory)
 {
     std::vector<QString> written;
-    // A bundle that would write outside the folder, or holds damaged data,
-    // is refused whole.
-    if (!checkBundle(qconvert(zip))) return written;
+    // A bundle that would write outside the folder, replace a file, or holds
+    // damaged data, is refused whole.
+    if (!checkBundle(qconvert(zip), qconvert(directory))) return written;
     unzFile archive = unzOpen64(zip.c_str());
     if (!archive)
     {

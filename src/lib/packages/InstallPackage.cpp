@@ -28,8 +28,25 @@ bool isPlainComponent(const QString& name)
     return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains(QChar(0));
 }
 
-// The texts that go into the mode files unquoted: the archive's name and
-// each mode's values.
+// Why a package whose description was not read cannot be installed.
+void reportUndescribed(const PackageManager::Package& package)
+{
+    const char* problem = "is missing";
+    if (QFileInfo(package.zipFile).isFile())
+    {
+        ZipArchive zip(qconvert(package.zipFile));
+        std::vector<ZipMember> members;
+        if (zip.isOpen()) zip.listMembers(members);
+        const ZipMember* description = findMember(members, "PACKAGE");
+        problem = !description                              ? "has no PACKAGE description"
+                  : description->info.uncompressed_size == 0 ? "has an empty PACKAGE description"
+                                                             : "has a PACKAGE description that could not be read";
+    }
+    reportRefusal(package.zipFile, "", std::string(problem) + "; the package cannot be installed");
+}
+
+// The texts that go into the mode files unquoted: the archive's name, the
+// package's host versions and each mode's values.
 bool checkModeFields(const PackageManager::Package& package)
 {
     const QString archiveName = QFileInfo(package.zipFile).fileName();
@@ -38,6 +55,14 @@ bool checkModeFields(const PackageManager::Package& package)
         reportRefusal(package.zipFile, "", "has a name with a comma or a line break, which the mode files cannot hold");
         return false;
     }
+    if (package.modes.isEmpty()) return true;
+    for (const auto& [key, text] : {std::pair{"xq", package.xqVersion}, std::pair{"openxq", package.openxqVersion}})
+        if (!fitsUnquotedField(text))
+        {
+            reportRefusal(package.zipFile, QString("key '") + key + "'",
+                          "holds a comma or a line break, which the mode files cannot hold");
+            return false;
+        }
     for (const PackageManager::Mode& mode : package.modes)
     {
         const std::pair<const char*, QStringList> values[] = {{"file", {mode.file}},         {"menu", {mode.menu}},
@@ -68,20 +93,30 @@ bool checkBeforeInstalling(PackageManager& manager, PackageManager::Package& pac
         return false;
     }
     if (!checkMemberList(zip, members, package.zipFile)) return false;
+    DestinationSet destinations(package.zipFile);
     for (const QString& file : package.files)
     {
+        const QString subject = "member '" + file + "'";
         const ZipMember* member = findMember(members, file);
         if (!member)
         {
-            reportRefusal(package.zipFile, "member '" + file + "'", "is missing from the archive");
+            reportRefusal(package.zipFile, subject, "is missing from the archive");
             return false;
         }
-        if (!memberDestination(manager, package, root, file).isSafe())
+        const MemberDestination destination = memberDestination(manager, package, root, file);
+        switch (destination.problem)
         {
-            reportRefusal(package.zipFile, "member '" + file + "'", "would be written outside the support folder " +
-                                                                        printableName(root));
+        case MemberDestination::Problem::Outside:
+            reportRefusal(package.zipFile, subject, "would be written outside the support folder " + printableName(root));
             return false;
+        case MemberDestination::Problem::ManagerFile:
+            reportRefusal(package.zipFile, subject,
+                          "would replace the package manager's own file " + printableName(destination.path));
+            return false;
+        case MemberDestination::Problem::None:
+            break;
         }
+        if (!destinations.add(file, destination.path)) return false;
         if (!verifyMember(zip, *member))
         {
             reportRefusal(package.zipFile, "member '" + file + "'", "is damaged: its data do not match its size or CRC");
@@ -125,6 +160,11 @@ class CreatedFolders
 bool PackageManager::installPackage(Package& package)
 {
     if (package.installing) return true;
+    if (!package.zipFileExists)
+    {
+        reportUndescribed(package);
+        return false;
+    }
     const QStringList required = package.requires.split(' ', Qt::SkipEmptyParts);
     const QString root = packageRoot(package);
     QDir rootDir(root);

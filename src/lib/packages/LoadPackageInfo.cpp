@@ -1,3 +1,4 @@
+#include "FolderExpansion.h"
 #include "PackageDescription.h"
 #include "PackageNames.h"
 #include "VersionRule.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <iostream>
-
 namespace Xq {
 
 namespace {
@@ -23,12 +22,6 @@ using ZolQtCoreUtil::UTF8::qconvert;
 // The description is read whole into memory: a small archive must not make
 // the reader allocate more than this for it.
 constexpr uint64_t maxDescriptionBytes = uint64_t(1) << 20;
-
-void refuseLargeDescription(const QString& zipFile)
-{
-    std::cerr << "ERROR: the PACKAGE description of " << qconvert(zipFile)
-              << " is larger than 1 MiB and is not read" << std::endl;
-}
 
 // Reads the "PACKAGE" member (the first member of exactly that name) into
 // `text`; false when there is none or it is too large to read.
@@ -40,29 +33,18 @@ bool readDescriptionMember(const ZipArchive& zip, const std::vector<ZipMember>& 
         if (member.name != "PACKAGE") continue;
         if (member.info.uncompressed_size > maxDescriptionBytes)
         {
-            refuseLargeDescription(zipFile);
+            refuseDescription(zipFile, "is larger than 1 MiB");
             return false;
         }
         if (!zip.select(member)) return false;
         if (zip.readCurrent(text, maxDescriptionBytes) == ZipArchive::ReadResult::TooLarge)
         {
-            refuseLargeDescription(zipFile);
+            refuseDescription(zipFile, "is larger than 1 MiB");
             return false;
         }
         return true;
     }
     return false;
-}
-
-// Every member found under a declared folder is installed to the folder's
-// location, keeping its directories ('data/img/a.png' of "data" at "L" goes
-// to 'L/data/img').
-void expandFolders(PackageManager::Package& package)
-{
-    for (const PackageManager::AuxFolder& folder : package.auxFolders)
-        for (const QString& member : package.files)
-            if (member.startsWith(folder.folder + "/"))
-                package.auxFiles.append({member, folder.location + "/" + QFileInfo(member).dir().path()});
 }
 
 } // namespace
@@ -100,7 +82,7 @@ void PackageManager::loadPackageInfo(const QString& path)
     if (!described || text.isEmpty()) return;
 
     package.openxqVersion = "1.0.0";
-    if (!readPackageDescription(text, package)) return;
+    if (readPackageDescription(text, package) != DescriptionRead::Read) return;
     package.compatible = versionCompatible(package.xqVersion, ZOL_DEPLOY_MAJOR_VERSION(), ZOL_DEPLOY_MINOR_VERSION(),
                                            ZOL_DEPLOY_PATCH_LEVEL());
     package.zipFileExists = true;

@@ -1,5 +1,6 @@
 #include "Xq/PackageManager.h"
 
+#include "PackageNames.h"
 #include "Xq/XqSettings.h"
 #include "ZolApp/Bundle.h"
 #include "ZolQtCoreUtil/UTF8.h"
@@ -27,11 +28,6 @@ QStringList searchPath(const char* name)
     return qconvert(ZolApp::Bundle::m_mainBundle->searchPath(name));
 }
 
-bool isPackageArchiveName(const QString& name)
-{
-    return name.endsWith(".zip") || name.endsWith("xqpkg") || name.endsWith("xqpkgs");
-}
-
 QStringList splitRequires(const QString& requires) { return requires.split(' ', Qt::SkipEmptyParts); }
 
 } // namespace
@@ -57,7 +53,7 @@ void PackageManager::loadPackages()
         const QDir dir(folder);
         if (!dir.exists()) continue;
         for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Unsorted))
-            if (isPackageArchiveName(file.fileName())) loadPackageInfo(file.filePath());
+            if (isListedArchiveName(file.fileName())) loadPackageInfo(file.filePath());
         if (dir.exists("xqinstall")) loadInstalltionFile(dir, dir.absoluteFilePath("xqinstall"));
     }
 

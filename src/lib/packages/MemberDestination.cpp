@@ -1,5 +1,6 @@
 #include "MemberDestination.h"
 
+#include "PackageNames.h"
 #include "SafePaths.h"
 
 #include <QDir>
@@ -14,12 +15,6 @@ const char* const supportFolders[11] = {"Qz",           "Python",       "Support
 QString packageRoot(const PackageManager::Package& package)
 {
     return QDir::cleanPath(QFileInfo(package.zipFile).absoluteDir().absolutePath() + "/..");
-}
-
-bool MemberDestination::isConflictChecked() const
-{
-    return rule == Rule::FilesEntry || rule == Rule::Qz || rule == Rule::Python || rule == Rule::Nodes ||
-           rule == Rule::Profiles;
 }
 
 namespace {
@@ -76,6 +71,7 @@ MemberDestination memberDestination(PackageManager& manager, PackageManager::Pac
                                     const QString& member)
 {
     MemberDestination destination;
+    destination.problem = MemberDestination::Problem::Outside;
     const QString fileName = QFileInfo(member).fileName();
     if (!isContainedRelativePath(member) || fileName.isEmpty() || fileName == ".") return destination;
 
@@ -95,7 +91,10 @@ MemberDestination memberDestination(PackageManager& manager, PackageManager::Pac
         destination.folder = folderOf(destination.rule, root, package.baseName);
     }
     const QString path = destination.folder + "/" + fileName;
-    if (liesInside(path, root)) destination.path = path;
+    if (!liesInside(path, root)) return destination;
+    destination.path = path;
+    destination.problem =
+        isManagerFile(path) ? MemberDestination::Problem::ManagerFile : MemberDestination::Problem::None;
     return destination;
 }
 

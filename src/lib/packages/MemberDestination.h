@@ -29,18 +29,28 @@ struct MemberDestination
         SupportFiles // the package's own folder
     };
 
+    enum class Problem
+    {
+        None,
+        Outside,    // it would leave the support folder
+        ManagerFile // it is one of the manager's records or archives
+    };
+
     QString path;    // the file to write; empty when it would leave the support folder
     QString folder;  // the folder that holds it
     Rule rule = Rule::SupportFiles;
+    Problem problem = Problem::None;
 
-    bool isSafe() const { return !path.isEmpty(); }
-    // Conflicts are checked for these (native libraries and support files are not).
-    bool isConflictChecked() const;
+    bool isSafe() const { return problem == Problem::None; }
+    // Conflicts are checked for these (support files, in the package's own
+    // folder, are not).
+    bool isConflictChecked() const { return rule != Rule::SupportFiles; }
 };
 
 // The destination of `member` of `package` in the support folder `root`.
-// Unsafe (empty path) when the member's name or its location is absolute,
-// holds a ".." component, or the result lies outside `root`.
+// Outside when the member's name or its location is absolute, holds a ".."
+// component, or the result lies outside `root`; a manager's file when it
+// names an installation file, a mode file or an archive (isManagerFile).
 MemberDestination memberDestination(PackageManager& manager, PackageManager::Package& package, const QString& root,
                                     const QString& member);
 

@@ -1,5 +1,8 @@
 #include "PackageNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace Xq {
 
 const QRegularExpression& versionedPackagePattern()
@@ -28,6 +31,41 @@ QString packageBaseName(const QString& fileName)
         if (match.hasMatch()) return match.captured(1);
     }
     return QString();
+}
+
+bool isListedArchiveName(const QString& fileName, Qt::CaseSensitivity cs)
+{
+    return fileName.endsWith(".zip", cs) || fileName.endsWith("xqpkg", cs) || fileName.endsWith("xqpkgs", cs);
+}
+
+namespace {
+
+// Whether the file's folder, followed through links, has the name `folder`.
+bool isIn(const QFileInfo& file, const char* folder)
+{
+    const QString canonical = QFileInfo(file.absolutePath()).canonicalFilePath();
+    const QString name = QDir(canonical.isEmpty() ? file.absolutePath() : canonical).dirName();
+    return name.compare(QLatin1String(folder), Qt::CaseInsensitive) == 0;
+}
+
+bool isNamed(const QFileInfo& file, const char* name)
+{
+    return file.fileName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool isManagerRecord(const QString& path)
+{
+    const QFileInfo file(QDir::cleanPath(path));
+    return (isIn(file, "Packages") && isNamed(file, "xqinstall")) ||
+           (isIn(file, "Qz") && (isNamed(file, "xqload") || isNamed(file, "xqload2")));
+}
+
+bool isManagerFile(const QString& path)
+{
+    const QFileInfo file(QDir::cleanPath(path));
+    return isManagerRecord(path) || (isIn(file, "Packages") && isListedArchiveName(file.fileName(), Qt::CaseInsensitive));
 }
 
 } // namespace Xq

@@ -17,6 +17,19 @@ const QRegularExpression& zipPattern();
 // the zip pattern's, else empty ("a-b-1.2.xqpkg" gives "a-b").
 QString packageBaseName(const QString& fileName);
 
+// Whether loading the packages of a "Packages" folder reads a file of this
+// name as an archive: it ends in ".zip", "xqpkg" or "xqpkgs".
+bool isListedArchiveName(const QString& fileName, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// Whether `path` is a file in which the package manager keeps its records:
+// "xqinstall" in a "Packages" folder, "xqload" or "xqload2" in a "Qz" folder
+// (the folder followed through links). Names are compared ignoring case, as
+// the host's file systems may.
+bool isManagerRecord(const QString& path);
+
+// A record, or a file of a "Packages" folder that would be listed as an archive.
+bool isManagerFile(const QString& path);
+
 } // namespace Xq
 
 #endif

@@ -43,9 +43,14 @@ class ByteSource
 
     // Upper bound of the uncompressed bytes the source holds; UINT64_MAX when unknown.
     std::uint64_t limit() const { return m_limit; }
+    // Whether the source surely holds limit() bytes (a memory block, a file
+    // read as it is, a stream measured to its end), rather than at most that
+    // many (a compressed file) or an unknown number.
+    bool holdsLimit() const { return m_holdsLimit; }
 
   protected:
     std::uint64_t m_limit = UINT64_MAX;
+    bool m_holdsLimit = false;
 };
 
 // A block of memory the caller keeps while it is read. A caller that owns

@@ -36,6 +36,7 @@ GzipSource::GzipSource(GzipFile file, const char* path) : m_file(std::move(file)
     struct stat status;
     const std::uint64_t fileSize = stat(path, &status) == 0 ? std::uint64_t(status.st_size) : UINT64_MAX;
     m_limit = m_direct ? fileSize : saturatingProduct(fileSize, MAX_DEFLATE_RATIO);
+    m_holdsLimit = m_direct && fileSize != UINT64_MAX;
 }
 
 bool GzipSource::read(void* buffer, size_t n)

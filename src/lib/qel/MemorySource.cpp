@@ -8,6 +8,7 @@ namespace Qel {
 MemorySource::MemorySource(const void* data, size_t size) : m_data(static_cast<const char*>(data)), m_size(size)
 {
     m_limit = size;
+    m_holdsLimit = true;
 }
 
 bool MemorySource::read(void* buffer, size_t n)

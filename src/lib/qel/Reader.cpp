@@ -3,6 +3,7 @@
 #include "ByteSource.h"
 #include "QELParse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,10 +17,10 @@ namespace {
 constexpr std::uint64_t NAME_BYTES_PER_SOURCE_BYTE = 8;
 constexpr std::uint64_t NAME_ALLOWANCE = 1 << 20;
 
-std::uint64_t nameBudgetFor(std::uint64_t sourceLimit)
+std::uint64_t nameBudgetFor(std::uint64_t sourceBytes)
 {
     std::uint64_t bytes, budget;
-    if (sourceLimit == UINT64_MAX || __builtin_mul_overflow(sourceLimit, NAME_BYTES_PER_SOURCE_BYTE, &bytes)
+    if (__builtin_mul_overflow(sourceBytes, NAME_BYTES_PER_SOURCE_BYTE, &bytes)
         || __builtin_add_overflow(bytes, NAME_ALLOWANCE, &budget))
         return UINT64_MAX;
     return budget;
@@ -48,7 +49,8 @@ void Reader::close()
     m_swapped = false;
     m_line = m_char = 0;
     m_header = Header();
-    m_sourceLimit = m_nameBudget = UINT64_MAX;
+    m_sourceLimit = UINT64_MAX;
+    m_nameBytes = 0;
 }
 
 void Reader::fail(const std::string& why)
@@ -65,7 +67,6 @@ void Reader::useSource(std::unique_ptr<ByteSource> source)
 {
     m_source = std::move(source);
     m_sourceLimit = m_source->limit();
-    m_nameBudget = nameBudgetFor(m_sourceLimit);
 }
 
 bool Reader::open(const char* path)
@@ -214,16 +215,23 @@ bool Reader::validStringIndex(std::uint32_t index)
 bool Reader::appendFullName(std::string& fullName, const std::string& prefix, const std::string& name)
 {
     const std::uint64_t length = prefix.empty() ? name.size() : prefix.size() + 1 + name.size();
-    if (length > m_nameBudget)
+    const std::uint64_t allowance = nameAllowance();
+    if (m_nameBytes > allowance || length > allowance - m_nameBytes)
     {
         fail("malformed file, names too long");
         return false;
     }
-    m_nameBudget -= length;
+    m_nameBytes += length;
     fullName.reserve(length);
     if (!prefix.empty()) fullName.append(prefix).append(1, '.');
     fullName.append(name);
     return true;
+}
+
+std::uint64_t Reader::nameAllowance()
+{
+    if (m_source && m_source->holdsLimit()) return nameBudgetFor(m_sourceLimit);
+    return nameBudgetFor(std::uint64_t(std::max<std::int64_t>(tell(), 0)));
 }
 
 // ---- source primitives ----

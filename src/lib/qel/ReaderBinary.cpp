@@ -3,9 +3,56 @@
 
 #include "Qel/Reader.h"
 
+#include "ByteSource.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace Qel {
+
+namespace {
+
+// Data of a source that cannot vouch for their size (a compressed file may
+// claim a thousand times its size) are read in pieces of this many bytes,
+// so that memory follows what really arrives.
+constexpr std::uint64_t UNVOUCHED_PIECE = 1 << 20;
+
+// A property's data read piece by piece, until all arrived or the source ended.
+class Pieces
+{
+  public:
+    bool read(ByteSource& source, std::uint64_t bytes)
+    {
+        while (bytes > 0)
+        {
+            const size_t size = size_t(std::min(bytes, UNVOUCHED_PIECE));
+            m_pieces.emplace_back(new char[size], size);
+            if (!source.read(m_pieces.back().first.get(), size)) return false;
+            bytes -= size;
+        }
+        return true;
+    }
+
+    // Copies the pieces into `buffer`, giving each back once copied.
+    void moveTo(void* buffer)
+    {
+        auto* at = static_cast<char*>(buffer);
+        for (auto& [piece, size] : m_pieces)
+        {
+            std::memcpy(at, piece.get(), size);
+            at += size;
+            piece.reset();
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::unique_ptr<char[]>, size_t>> m_pieces;
+};
+
+} // namespace
 
 std::uint64_t Reader::remaining()
 {
@@ -266,6 +313,7 @@ bool Reader::readProperty(PropertyInfo& info)
     info.dataOffset = tell();
     if (info.wanted)
     {
+        if (bytes > UNVOUCHED_PIECE && !(m_source && m_source->holdsLimit())) return readUnvouched(info, bytes);
         if (void* buffer = data(info, size_t(bytes)))
         {
             if (!read(buffer, size_t(bytes))) return false;
@@ -275,6 +323,23 @@ bool Reader::readProperty(PropertyInfo& info)
         }
     }
     seekForward(bytes);
+    return !m_failed;
+}
+
+bool Reader::readUnvouched(PropertyInfo& info, std::uint64_t bytes)
+{
+    Pieces pieces;
+    if (!pieces.read(*m_source, bytes))
+    {
+        failShortRead();
+        return false;
+    }
+    if (void* buffer = data(info, size_t(bytes)))
+    {
+        pieces.moveTo(buffer);
+        if (m_swapped) reverseValues(buffer, bytes / dataSizeInBytes(info.type), info.type);
+        dataRead(info);
+    }
     return !m_failed;
 }
 

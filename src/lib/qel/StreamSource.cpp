@@ -53,7 +53,11 @@ void StreamSource::measure()
     if (start != std::istream::pos_type(-1) && m_stream.seekg(0, std::ios::end))
     {
         const std::istream::pos_type end = m_stream.tellg();
-        if (end != std::istream::pos_type(-1)) m_limit = std::uint64_t(std::streamoff(end));
+        if (end != std::istream::pos_type(-1))
+        {
+            m_limit = std::uint64_t(std::streamoff(end));
+            m_holdsLimit = true;
+        }
         m_stream.seekg(start);
     }
     m_stream.clear();

@@ -203,3 +203,50 @@ TEST_F(AddRemove, ExtractFileLeavesNothingOfARefusedMember)
     EXPECT_EQ(listing(dir.file("target")), (Listing{{"good.zip", "good"}}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("up.zip")));
 }
+
+TEST_F(AddRemove, BundleReplacesAnInstalledArchiveOnlyWhenForced)
+{
+    addPackage("plain-1.0.xqpkg", "package: Plain\n", {{"plain.qz", "plain"}});
+    {
+        CapturedOutput out;
+        ASSERT_TRUE(manager.installPackage(load("plain-1.0.xqpkg")));
+    }
+    std::ofstream(root() + "/Qz/own.qz") << "the user's own";
+    const std::string replacement = newPackage("plain-1.0.xqpkg", "package: New plain\n");
+    const std::string bundle = dir.file("set-1.0.xqpkgs");
+    ASSERT_TRUE(writeArchive(bundle, {{"plain-1.0.xqpkg", fileText(replacement)}, {"more-1.0.xqpkg", "more"}}));
+    const std::string intoRoot = dir.file("own-1.0.xqpkgs");
+    ASSERT_TRUE(writeArchive(intoRoot, {{"Qz/own.qz", "replaced"}}));
+    const auto add = [&](const std::string& path, const std::string& target, std::string& out, std::string& errors) {
+        CapturedOutput output;
+        CapturedOutput errorOutput(CapturedOutput::StandardError);
+        const bool added = manager.addPackages(paths({path}), QString::fromStdString(target));
+        out = output.text();
+        errors = errorOutput.text();
+        return added;
+    };
+    std::string out, errors;
+
+    const Listing before = contentHashes(root());
+    EXPECT_FALSE(add(bundle, packages(), out, errors));
+    EXPECT_EQ(errors, "ERROR: " + bundle + ": member 'plain-1.0.xqpkg' would replace the existing file " + packages() +
+                          "/plain-1.0.xqpkg\n");
+    EXPECT_EQ(contentHashes(root()), before);
+
+    // Forced: the installed package is uninstalled (asked, answered "y") and
+    // its archive removed first; a file that no package owns stays refused.
+    manager.m_force = true;
+    EXPECT_FALSE(add(intoRoot, root(), out, errors));
+    EXPECT_EQ(errors, "ERROR: " + intoRoot + ": member 'Qz/own.qz' would replace the existing file " + root() +
+                          "/Qz/own.qz\n");
+    EXPECT_EQ(contentHashes(root()), before);
+
+    EXPECT_TRUE(add(bundle, packages(), out, errors)) << errors;
+    EXPECT_NE(out.find("Uninstall? (y or n): y\n"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(root() + "/Qz/plain.qz"));
+    EXPECT_EQ(fileText(root() + "/Qz/own.qz"), "the user's own");
+    EXPECT_EQ(fileText(packages() + "/plain-1.0.xqpkg"), fileText(replacement));
+    EXPECT_EQ(package("plain-1.0.xqpkg").name, "New plain");
+    EXPECT_FALSE(package("plain-1.0.xqpkg").installed);
+    EXPECT_EQ(fileText(packages() + "/more-1.0.xqpkg"), "more");
+}

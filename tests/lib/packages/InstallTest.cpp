@@ -5,6 +5,7 @@
 #include "SupportTree.h"
 
 #include <ZolTest/CapturedOutput.h>
+#include <ZolTest/FileSizeLimit.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,55 @@ TEST_F(Install, ForcedOverwriteOfACopiedModule)
     EXPECT_TRUE(manager.installPackage(kit));
     EXPECT_NE(out.text().find(root() + "/Qz/m.qz\n\nOverwrite existing files? (y or n): y\n"), std::string::npos);
     EXPECT_EQ(fileText(root() + "/Qz/m.qz"), "module m");
+}
+
+TEST_F(Install, NativeLibrariesAreConflictChecked)
+{
+    addPackage("first-1.0.xqpkg", "package: First\nimageio: img.so\n",
+               {{"libshared.so", "first's"}, {"img.so", "first's"}});
+    addPackage("second-1.0.xqpkg", "package: Second\nimageio: img.so\n",
+               {{"libshared.so", "second's"}, {"img.so", "second's"}});
+    manager.loadPackages();
+    ASSERT_TRUE(manager.installPackage(package("first-1.0.xqpkg")));
+    const std::string question = "Package conflicts with these existing files:\n" + root() + "/lib/libshared.so\n" +
+                                 root() + "/ImageFormats/img.so\n\nOverwrite existing files? (y or n): ";
+    {
+        answerOnStandardInput("n\n");
+        CapturedOutput out;
+        EXPECT_FALSE(manager.installPackage(package("second-1.0.xqpkg")));
+        EXPECT_NE(out.text().find(question), std::string::npos) << out.text();
+        EXPECT_EQ(fileText(root() + "/lib/libshared.so"), "first's");
+        EXPECT_EQ(fileText(root() + "/ImageFormats/img.so"), "first's");
+    }
+    answerOnStandardInput("y\n");
+    CapturedOutput out;
+    EXPECT_TRUE(manager.installPackage(package("second-1.0.xqpkg")));
+    EXPECT_NE(out.text().find(question), std::string::npos) << out.text();
+    EXPECT_EQ(fileText(root() + "/lib/libshared.so"), "second's");
+}
+
+TEST_F(Install, AFullDiskInstallsNothing)
+{
+    addPackage("big-1.0.xqpkg", "package: Big\nmodes:\n  - file: a.qz\n", {{"a.qz", "a"}, {"big.qz", std::string(1 << 16, 'b')}});
+    Xq::PackageManager::Package& big = load("big-1.0.xqpkg");
+    std::filesystem::create_directories(root() + "/Qz");
+    const Listing before = contentHashes(root());
+    std::string errors;
+    {
+        ZolTest::FileSizeLimit limit(1 << 12);
+        ASSERT_TRUE(limit.active());
+        CapturedOutput errorOutput(CapturedOutput::StandardError);
+        EXPECT_FALSE(manager.installPackage(big));
+        errors = errorOutput.text();
+    }
+    EXPECT_NE(errors.find("member 'big.qz' could not be written to " + root() + "/Qz/big.qz"), std::string::npos)
+        << errors;
+    Listing after = contentHashes(root());
+    for (const char* folder : {"Python", "SupportFiles", "ConfigFiles", "ImageFormats", "MovieFormats", "lib",
+                               "libquicktime", "Nodes", "Profiles"})
+        after.erase(folder);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(big.installed);
 }
 
 TEST_F(Install, MissingRequirementIsReported)

@@ -31,7 +31,7 @@ bool writeArchive(const std::string& path, const std::vector<Member>& members)
         for (const Member& member : members)
             out << hex(member.name) << " " << hex(member.data) << " " << member.options << "\n";
     }
-    const int status = ZolTest::run("python3 '" MAKE_ARCHIVE "' '" + path + "' '" + manifest + "'");
+    const int status = ZolTest::run("'" PYTHON3 "' '" MAKE_ARCHIVE "' '" + path + "' '" + manifest + "'");
     std::remove(manifest.c_str());
     return status == 0;
 }

@@ -15,7 +15,7 @@ struct Member
 
     std::string name;
     std::string data;
-    // make_archive.py's options: "stored", "symlink".
+    // make_archive.py's options: "stored", "badcrc", "oversize", "overlap".
     std::string options;
 };
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 using PackageTest::Member;
@@ -246,6 +247,116 @@ TEST_F(PackageDescription, OversizedDescriptionIsNotRead)
     ASSERT_TRUE(writeArchive(fits, {{"PACKAGE", description.substr(1)}}));
     fresh.loadPackageInfo(QString::fromStdString(fits));
     EXPECT_TRUE(fresh.m_packages.first().zipFileExists);
+}
+
+// Texts that made the YAML library's work grow with the square of their
+// length: nesting (200,000 flow brackets took minutes) and directives.
+std::string repeated(const std::string& text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+}
+
+std::string deepDescription(const std::string& open, const std::string& close, int depth)
+{
+    return "package: Deep\nx: " + repeated(open, depth) + repeated(close, depth) + "\n";
+}
+
+std::string directives(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "%TAG !t" + std::to_string(i) + "! tag:x," + std::to_string(i) + ":\n";
+    return text + "---\npackage: Tagged\n";
+}
+
+// UTF-16LE with its byte-order mark, which the YAML library decodes.
+std::string utf16(const std::string& ascii)
+{
+    std::string text = "\xff\xfe";
+    for (char c : ascii) text += std::string{c, '\0'};
+    return text;
+}
+
+TEST_F(PackageDescription, DescriptionsThatWouldStallTheParserAreRefused)
+{
+    const std::string deeper = " nests deeper than 16 levels and is not read\n";
+    const std::string tooManyDirectives = " has more than 16 directives and is not read\n";
+    const struct
+    {
+        const char* name;
+        std::string description;
+        std::string problem; // empty: read
+    } cases[] = {
+        {"flow sequences 200,000 deep", deepDescription("[", "]", 200000), deeper},
+        {"flow mappings 100,000 deep", deepDescription("{a: ", "}", 100000), deeper},
+        {"block sequences 200,000 deep", repeated("- ", 200000) + "package: Deep\n", deeper},
+        {"17 levels", deepDescription("[", "]", 16), deeper},
+        {"16 levels", deepDescription("[", "]", 15), ""},
+        {"17 directives", directives(17), tooManyDirectives},
+        {"16 directives", directives(16), ""},
+        {"17 directives in UTF-16", utf16(directives(17)), tooManyDirectives},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = dir.file("deep-1.0.xqpkg");
+        ASSERT_TRUE(writeArchive(path, {{"PACKAGE", c.description}, {"a.qz", "a"}})) << c.name;
+        Xq::PackageManager fresh;
+        ZolTest::CapturedOutput errors(ZolTest::CapturedOutput::StandardError);
+        const auto start = std::chrono::steady_clock::now();
+        fresh.loadPackageInfo(QString::fromStdString(path));
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(elapsed.count(), 2.0) << c.name;
+        ASSERT_EQ(fresh.m_packages.size(), 1) << c.name;
+        const Package& p = fresh.m_packages.first();
+        EXPECT_EQ(p.files, QStringList{"a.qz"}) << c.name;
+        if (c.problem.empty())
+        {
+            EXPECT_EQ(errors.text(), "") << c.name;
+            EXPECT_TRUE(p.zipFileExists) << c.name;
+            EXPECT_EQ(p.baseName, "deep") << c.name;
+            continue;
+        }
+        EXPECT_EQ(errors.text(), "ERROR: the PACKAGE description of " + path + c.problem) << c.name;
+        EXPECT_EQ(p.name, "") << c.name;
+        EXPECT_EQ(p.baseName, "") << c.name;
+        EXPECT_FALSE(p.zipFileExists) << c.name;
+    }
+}
+
+TEST_F(PackageDescription, EachMemberOfADeclaredFolderIsPlacedByTheFirstFolderHoldingIt)
+{
+    const std::string path = dir.file("folders-1.0.xqpkg");
+    ASSERT_TRUE(writePackage(path,
+                             "package: Folders\nfolders:\n  - folder: data/img\n    location: A\n"
+                             "  - folder: data\n    location: B\n  - folder: data\n    location: C\n"
+                             "  - folder: dat\n    location: D\n",
+                             {{"data/img/a.png", "a"}, {"data/b.txt", "b"}, {"data", "c"}, {"other/c.txt", "c"}}));
+    const Package& p = load(path);
+    ASSERT_EQ(p.auxFiles.size(), 2);
+    EXPECT_EQ(p.auxFiles[0].file, "data/img/a.png");
+    EXPECT_EQ(p.auxFiles[0].location, "A/data/img");
+    EXPECT_EQ(p.auxFiles[1].file, "data/b.txt");
+    EXPECT_EQ(p.auxFiles[1].location, "B/data");
+
+    // Ten thousand folders over ten thousand members: an entry for each
+    // pair would be a hundred million.
+    std::string many = "package: Many\nfolders:\n";
+    std::vector<Member> members;
+    for (int i = 0; i < 10000; ++i)
+    {
+        many += "  - folder: d\n    location: L" + std::to_string(i) + "\n";
+        members.push_back({"d/" + std::to_string(i), "", "stored"});
+    }
+    const std::string manyPath = dir.file("many-1.0.xqpkg");
+    ASSERT_TRUE(writePackage(manyPath, many, members));
+    Xq::PackageManager fresh;
+    const auto start = std::chrono::steady_clock::now();
+    fresh.loadPackageInfo(QString::fromStdString(manyPath));
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed.count(), 5.0);
+    ASSERT_EQ(fresh.m_packages.first().auxFiles.size(), 10000);
+    EXPECT_EQ(fresh.m_packages.first().auxFiles.last().location, "L0/d");
 }
 
 TEST_F(PackageDescription, LookupsByPathFileNameAndBaseName)

@@ -2,6 +2,8 @@
 
 #include <ZolApp/Deploy.h>
 
+#include <QCryptographicHash>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,17 @@ Listing listing(const std::string& folder)
         else entries[name] = fileText(entry.path().string());
     }
     return entries;
+}
+
+Listing contentHashes(const std::string& folder)
+{
+    Listing hashes = listing(folder);
+    for (auto& [name, content] : hashes)
+        if (fs::is_regular_file(fs::symlink_status(folder + "/" + name)))
+            content = QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Sha256)
+                          .toHex()
+                          .toStdString();
+    return hashes;
 }
 
 std::string fileText(const std::string& path)

@@ -21,6 +21,9 @@ namespace PackageTest {
 using Listing = std::map<std::string, std::string>;
 Listing listing(const std::string& folder);
 
+// The same with each file's SHA-256 in hexadecimal instead of its bytes.
+Listing contentHashes(const std::string& folder);
+
 // The text of a file ("" when there is none).
 std::string fileText(const std::string& path);
 

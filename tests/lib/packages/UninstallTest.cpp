@@ -121,3 +121,27 @@ TEST_F(Uninstall, PackageWithoutBaseNameKeepsSupportFiles)
     EXPECT_TRUE(manager.uninstallPackage(p));
     EXPECT_EQ(fileText(root() + "/SupportFiles/keep.txt"), "keep");
 }
+
+TEST_F(Uninstall, NeverRemovesThePackageManagersFiles)
+{
+    // A package that an earlier version installed although its members named
+    // a mode file and an archive: they are left where they are, and the other
+    // package keeps its mode.
+    addPackage("kit-1.0.xqpkg", kit, kitMembers);
+    ASSERT_TRUE(manager.installPackage(load("kit-1.0.xqpkg")));
+    addPackage("forged-1.0.xqpkg",
+               "package: Forged\nfiles:\n  - file: xqload\n    location: Qz\n"
+               "  - file: kit-1.0.xqpkg\n    location: Packages\n",
+               {{"xqload", "1\n"}, {"kit-1.0.xqpkg", "forged"}});
+    std::ofstream(packages() + "/xqinstall", std::ios::app) << "*forged-1.0.xqpkg\n";
+    Xq::PackageManager::Package& forged = load("forged-1.0.xqpkg");
+    ASSERT_TRUE(forged.installed);
+    const std::string modes = fileText(root() + "/Qz/xqload");
+    const std::string kitArchive = fileText(packages() + "/kit-1.0.xqpkg");
+
+    ASSERT_TRUE(manager.uninstallPackage(forged));
+    EXPECT_EQ(fileText(root() + "/Qz/xqload"), modes);
+    EXPECT_NE(modes.find("tool,kit-1.0.xqpkg,Tool,"), std::string::npos);
+    EXPECT_EQ(fileText(packages() + "/kit-1.0.xqpkg"), kitArchive);
+    EXPECT_EQ(fileText(packages() + "/xqinstall"), "*kit-1.0.xqpkg\nforged-1.0.xqpkg\n");
+}

@@ -3,8 +3,9 @@
 
 usage: make_archive.py OUT MANIFEST
 
-Each manifest line is: NAME_HEX DATA_HEX [OPTION...], the member's name (UTF-8)
-and data in hexadecimal, "-" for none. Options:
+Each manifest line is: NAME_HEX DATA_HEX [OPTION...], the member's name and
+data in hexadecimal, "-" for none. A name that is not UTF-8 is written as its
+bytes, without the UTF-8 flag. Options:
   stored     kept uncompressed (deflated otherwise)
   badcrc     its CRC (in both headers) does not match its data
   oversize   both headers declare 100 bytes more than its data
@@ -35,9 +36,12 @@ def central_entries(data):
 def edit(out, edits):
     data = bytearray(open(out, "rb").read())
     entries = central_entries(bytes(data))
-    for index, options in edits:
+    for index, (options, raw_name) in enumerate(edits):
         central = entries[index]
         local = struct.unpack_from("<I", data, central + 42)[0]
+        if raw_name is not None:
+            data[central + 46:central + 46 + len(raw_name)] = raw_name
+            data[local + 30:local + 30 + len(raw_name)] = raw_name
         if "badcrc" in options:
             for at in (central + 16, local + 14):
                 struct.pack_into("<I", data, at, struct.unpack_from("<I", data, at)[0] ^ 0xFFFFFFFF)
@@ -57,13 +61,18 @@ def main(out, manifest):
             fields = line.split()
             if not fields:
                 continue
-            name = unhex(fields[0]).decode("utf-8")
+            name_bytes = unhex(fields[0])
             data = unhex(fields[1])
             options = fields[2:]
+            try:
+                name, raw_name = name_bytes.decode("utf-8"), None
+            except UnicodeDecodeError:
+                # Written under an ASCII name of the same length, then patched.
+                name, raw_name = "x" * len(name_bytes), name_bytes
             info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
             info.compress_type = zipfile.ZIP_STORED if "stored" in options else zipfile.ZIP_DEFLATED
             archive.writestr(info, data)
-            edits.append((len(edits), options))
+            edits.append((options, raw_name))
     edit(out, edits)
 
 

@@ -5,12 +5,14 @@
 #include "RecordingReader.h"
 
 #include <ZolTest/CapturedOutput.h>
+#include <ZolTest/PipeStream.h>
 #include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <random>
 #include <sstream>
 
 using Qel::Reader;
@@ -41,6 +43,27 @@ Outcome openQuietly(Reader& reader, const std::function<bool()>& open)
     errors.text();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return {ok, reader.why(), elapsed.count()};
+}
+
+// Bytes that do not compress, none of them NUL.
+std::string randomBytes(size_t size)
+{
+    std::mt19937 random(57);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = char(1 + random() % 255);
+    return bytes;
+}
+
+// Object "o", component "c", property "v" of `count` values of `type`, then
+// `data`; the string table carries `padding` bytes that do not compress.
+FileBytes oneProperty(Qel::DataType type, std::uint32_t count, const std::string& data, size_t padding)
+{
+    const std::string pad = randomBytes(padding);
+    FileBytes f;
+    f.words({671, 6, 1, 4, 0}).strings({"", "c", "o", "p", "v", pad.c_str()});
+    f.words({2, 3, 1, 1, 0}).words({1, 1, 0, 0, 0}).words({4, count, std::uint32_t(type), 1, 0, 0, 0, 0});
+    f.bytes += data;
+    return f;
 }
 
 } // namespace
@@ -132,6 +155,56 @@ TEST(MalformedInput, HostileCountsFailFastWithAReason)
         EXPECT_FALSE(outcome.ok);
         EXPECT_FALSE(outcome.why.empty());
         EXPECT_LT(outcome.seconds, 2.0);
+    }
+}
+
+// A compressed file may claim 1032 times its size, and a pipe any size: what
+// they claim beyond the data they really hold is never asked of the caller,
+// and names grow only with the data read.
+TEST(MalformedInput, CompressedFilesAndPipesAreHeldToTheirData)
+{
+    FileBytes deep;
+    deep.words({671, 4, 1, 4, 0}).strings({"", "o"});
+    deep.bytes += std::string(60000, 'n') + '\0' + randomBytes(100000) + '\0';
+    deep.words({1, 1, 1, 100, 0});
+    for (std::uint32_t level = 0; level < 100; ++level)
+        deep.words({2, 0, 0, 0, level});
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* memoryWhy;
+        const char* compressedWhy;
+        const char* pipeWhy;
+    } cases[] = {
+        {"16 MiB claimed, 256 KiB held", oneProperty(Qel::Byte, 16 << 20, randomBytes(256 << 10), 64 << 10).bytes,
+         "in memory read fail - too many bytes requested", "gzread fail", "stream fail"},
+        {"names of 300 MB from 220 KB", deep.bytes, "malformed file, names too long", "malformed file, names too long",
+         "malformed file, names too long"},
+    };
+    ZolTest::TempDir dir;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("claim.qel");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        ASSERT_EQ(ZolTest::run("gzip -f " + path), 0);
+        ZolTest::PipeStream pipe(c.bytes);
+        RecordingReader fromMemory, compressed, fromPipe;
+        const std::pair<RecordingReader*, Outcome> outcomes[] = {
+            {&fromMemory, openQuietly(fromMemory, [&] { return fromMemory.open(c.bytes.data(), c.bytes.size()); })},
+            {&compressed, openQuietly(compressed, [&] { return compressed.open((path + ".gz").c_str()); })},
+            {&fromPipe, openQuietly(fromPipe, [&] { return fromPipe.open(pipe, "pipe"); })},
+        };
+        EXPECT_EQ(outcomes[0].second.why, c.memoryWhy);
+        EXPECT_EQ(outcomes[1].second.why, c.compressedWhy);
+        EXPECT_EQ(outcomes[2].second.why, c.pipeWhy);
+        for (const auto& [reader, outcome] : outcomes)
+        {
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_LT(outcome.seconds, 2.0);
+            for (const std::string& line : reader->log) EXPECT_NE(line.rfind("data ", 0), 0u) << line;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <Imath/half.h>
 #include <Qel/Writer.h>
 #include <ZolTest/CapturedOutput.h>
+#include <ZolTest/PipeStream.h>
 #include <ZolTest/TempDir.h>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,47 @@ TEST(Reader, OtherByteOrderComesOutInMachineOrder)
     EXPECT_EQ(reader.as<std::int16_t>("c.s"), (std::vector<std::int16_t>{-300}));
     EXPECT_EQ(reader.as<std::uint8_t>("c.b"), (std::vector<std::uint8_t>{1, 0}));
     EXPECT_EQ(reader.as<float>("c.f"), (std::vector<float>{1.25f}));
+}
+
+// Values that a compressed file or a pipe cannot vouch for are read before a
+// buffer is asked for them: they arrive whole, in machine order, and a
+// refused buffer skips them.
+TEST(Reader, LargeValuesOfCompressedFilesAndPipesArriveWhole)
+{
+    const std::uint32_t count = 3 << 18;
+    FileBytes f;
+    f.bigEndian = true;
+    f.words({671, 6, 1, 4, 0}).strings({"", "c", "i", "o", "r", "t"});
+    f.words({3, 3, 1, 1, 0});
+    f.words({1, 3, 0, 0, 0});
+    f.words({2, count, 0, 1, 0, 0, 0, 0}).words({4, count, 0, 1, 0, 0, 0, 0}).words({5, 1, 0, 1, 0, 0, 0, 0});
+    std::vector<std::int32_t> values(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        values[i] = std::int32_t(i * 2654435761u >> 12);
+        f.value(values[i]);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) f.value<std::int32_t>(0);
+    f.value<std::int32_t>(-7);
+
+    ZolTest::TempDir dir;
+    const std::string path = dir.file("large.qel");
+    f.save(path);
+    ASSERT_EQ(ZolTest::run("gzip -f " + path), 0);
+    ZolTest::PipeStream pipe(f.bytes);
+    RecordingReader compressed, fromPipe;
+    for (RecordingReader* reader : {&compressed, &fromPipe})
+        reader->refuse = {"c.r"};
+    ASSERT_TRUE(compressed.open((path + ".gz").c_str())) << compressed.why();
+    ASSERT_TRUE(fromPipe.open(pipe, "pipe")) << fromPipe.why();
+    for (RecordingReader* reader : {&compressed, &fromPipe})
+    {
+        EXPECT_TRUE(reader->as<std::int32_t>("c.i") == values);
+        EXPECT_EQ(reader->as<std::int32_t>("c.t"), (std::vector<std::int32_t>{-7}));
+        const std::vector<std::string> tail(reader->log.end() - 5, reader->log.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"data c.i 3145728", "dataRead c.i", "data c.r 3145728", "data c.t 4",
+                                                  "dataRead c.t"}));
+    }
 }
 
 TEST(Reader, RefusedBufferSkipsAndEmptyPropertyStillArrives)

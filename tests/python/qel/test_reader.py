@@ -1,6 +1,10 @@
 """qel.Reader: the query methods, random access, failing callbacks, files it
 cannot read, and the misuse it refuses."""
+import gzip
+import os
+import random
 import struct
+import subprocess
 import sys
 import unittest
 
@@ -130,6 +134,36 @@ class UnreadableFiles(TempFiles):
                 with self.assertRaisesRegex(qel.Error, "^Unable to open .*: "):
                     RecordingReader().open(self.save("damaged.qel", contents))
         self.assertEqual(sum(range(10)), 45)
+
+    def test_a_compressed_file_is_read_in_memory_that_follows_its_data(self):
+        # A compressed file may claim 1032 times its size: this one holds 1 MiB
+        # of bytes that do not compress and claims 1 GiB.
+        held = random.Random(57).randbytes(1 << 20)
+        path = self.path("claim.qel")
+        with gzip.open(path, "wb") as f:
+            f.write(one_property_file(qel.BYTE, held, size=1 << 30))
+        # In a process of its own, whose peak resident memory says what the
+        # read took.
+        script = ("import qel, resource, sys\n"
+                  "from qeltest import RecordingReader\n"
+                  "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+                  "try:\n"
+                  "    RecordingReader().open(sys.argv[1].encode())\n"
+                  "except qel.Error as e:\n"
+                  "    print(e)\n"
+                  "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)\n")
+        run = subprocess.run([sys.executable, "-c", script, os.fsdecode(path)], capture_output=True, text=True,
+                             cwd=os.path.dirname(os.path.abspath(__file__)))
+        message, grown_kib = run.stdout.splitlines()
+        self.assertRegex(message, "^Unable to open .*claim.qel: gzread fail$")
+        self.assertLess(int(grown_kib), 128 << 10)
+
+        # The same bytes, as many as claimed, are read whole.
+        with gzip.open(path, "wb") as f:
+            f.write(one_property_file(qel.BYTE, held, size=len(held)))
+        reader = RecordingReader()
+        reader.open(path)
+        self.assertEqual(bytes(reader.data()["v"]), held)
 
     def test_a_missing_file(self):
         with self.assertRaisesRegex(qel.Error, "^Unable to open .*missing.qel: File does not exist$"):

@@ -173,6 +173,12 @@ class Reader
     // Takes `source` as the source and bounds what it may hold and name.
     void useSource(std::unique_ptr<ByteSource> source);
     std::uint64_t remaining();
+    // What full names may take in all: in proportion to the bytes the source
+    // holds, or, when it cannot say, to the bytes read so far.
+    std::uint64_t nameAllowance();
+    // Reads a property's data when the source cannot vouch that they exist:
+    // the buffer is asked for only once they have arrived.
+    bool readUnvouched(PropertyInfo& info, std::uint64_t bytes);
     // Fails as a read past the end of the source does.
     void failShortRead();
     bool readFromStream(unsigned mode);
@@ -188,8 +194,8 @@ class Reader
     std::unique_ptr<ByteSource> m_source;
     // Upper bound of the uncompressed bytes the source can hold.
     std::uint64_t m_sourceLimit = UINT64_MAX;
-    // Bytes that full names may still take, bounded by what the source can hold.
-    std::uint64_t m_nameBudget = UINT64_MAX;
+    // Bytes that full names take so far.
+    std::uint64_t m_nameBytes = 0;
 
     Objects m_objects;
     Components m_components;

@@ -6,6 +6,7 @@
 
 #include <ZolTest/MessageOf.h>
 #include <ZolTest/OwnedFrameBuffers.h>
+#include <ZolTest/PipeStream.h>
 #include <ZolTest/PluginLoader.h>
 #include <ZolTest/TempDir.h>
 
@@ -14,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <Qel/Reader.h>
+
+#include <sys/resource.h>
+
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 using namespace QelImageTest;
 using ZolFB::FBInfo;
@@ -41,7 +48,45 @@ void expectRGB32(const FrameBuffer& fb)
     for (size_t i = 0; i < 18; ++i) EXPECT_EQ(fb.pixels()[i], i);
 }
 
+// The most memory the process has held resident, in KiB.
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 } // namespace
+
+TEST_F(QelFileForms, APipeClaimingMorePixelsThanItHoldsTakesNoMemoryForThem)
+{
+    // A 3 x 2 image whose plane then claims 16384 x 16384 pixels (768 MiB)
+    // and still holds 18 bytes of them.
+    const std::string path = m_dir.file("claim.qel");
+    writeObjects(path, Qel::Writer::BINARYQEL, {byteImage("RGB", 3, 2)});
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Qel::Reader layout;
+    ASSERT_TRUE(layout.open(bytes.data(), bytes.size(), "layout"));
+    const std::int32_t side = 16384;
+    for (const Qel::Reader::PropertyInfo& property : layout.properties())
+        if (property.fullName == "RGB.size")
+            for (size_t i = 0; i < 2; ++i) std::memcpy(&bytes[size_t(property.dataOffset) + 4 * i], &side, 4);
+    const std::uint32_t record[] = {layout.properties().back().name, 18, Qel::Byte, 1};
+    const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(record), sizeof record));
+    ASSERT_NE(at, std::string::npos);
+    const std::uint32_t claimed = std::uint32_t(side) * side * 3;
+    std::memcpy(&bytes[at + 4], &claimed, 4);
+
+    ZolTest::PipeStream pipe(bytes);
+    FrameBufferIO::FrameBufferVector raw;
+    const long before = peakResidentKiB();
+    EXPECT_NE(ZolTest::messageOf<ZolFB::IOException>([&] { m_io->readImageStream(raw, pipe, path, {}); })
+                  .find("QEL: cannot read " + path + ": stream fail"),
+              std::string::npos);
+    EXPECT_LT(peakResidentKiB() - before, 128 << 10);
+    EXPECT_TRUE(raw.empty());
+}
 
 TEST_F(QelFileForms, TheTextFormReadsFromAStreamAndIsDescribedButNotReadByPath)
 {
